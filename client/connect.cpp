@@ -1,0 +1,40 @@
+/* create_client: a TCP socket connected to an IPv4 address and port. */
+#include "client.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+/* A text that is no dotted address gives 255.255.255.255, inet_addr's failure
+ * value, and the attempt goes there. */
+static void fill_peer_address(struct sockaddr_in *peer, const char *address, int port) {
+    memset(peer, 0, sizeof *peer);
+    peer->sin_family = AF_INET;
+    peer->sin_port = htons((uint16_t)port); /* modulo 2^16, as in the server */
+    peer->sin_addr.s_addr = inet_addr(address);
+}
+
+int create_client(const char *address, int port) {
+    struct protoent *proto = getprotobyname("tcp");
+    struct sockaddr_in peer;
+    int fd;
+    int saved;
+
+    if (!proto)
+        return -1;
+    fd = socket(AF_INET, SOCK_STREAM, proto->p_proto);
+    if (fd < 0)
+        return -1;
+    fill_peer_address(&peer, address, port);
+    if (connect(fd, (struct sockaddr *)&peer, sizeof peer) < 0) {
+        saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
