@@ -1,5 +1,5 @@
-// Malloc shim for unit tests: the unit binary links with --wrap=malloc, so the
-// library's allocations can be watched (sizes asked for) or made to fail.
+// Malloc shim for unit tests: the unit binary links with --wrap=malloc and
+// --wrap=calloc, so the library's allocations can be watched or made to fail.
 #ifndef ZO_TEST_MALLOC_SHIM_H
 #define ZO_TEST_MALLOC_SHIM_H
 
