@@ -21,7 +21,8 @@ void *zo_malloc(size_t n);   /* new block of n bytes, caller frees with zo_memde
 void *zo_memalloc(size_t n); /* new zeroed block of n bytes, caller frees with zo_memdel */
 void *zo_memcpy(void *dst, const void *src, size_t n);
 void zo_memdel(void **ap);
-char *zo_realloc(char *s, int n); /* new zeroed n-byte block holding s; frees s */
+char *zo_realloc(char *s, int n); /* new zeroed n-byte block (1 if n <= 0) holding what of
+                                     s fits with a terminator; frees s */
 int zo_atoi(const char *s);
 
 /* Strings. In-place functions never test the destination's capacity. */
