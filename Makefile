@@ -1,9 +1,10 @@
-# Front door over CMake: make, make test, make demo, make clean.
+# Front door over CMake: make, make test, make demo, make install, make clean.
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo install clean
 
 all: build
 
@@ -18,6 +19,9 @@ test: build
 
 demo: build
 	@echo "the programs are not built yet"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

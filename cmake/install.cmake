@@ -1,0 +1,85 @@
+# Install rules: the header, the archive, a pkg-config file, a CMake package
+# exporting zo::zo, the two programs and the manual pages; all relocatable.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ZO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zo)
+set(ZO_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The target's own install interface names include/; only another header
+# folder needs adding to what the package exports.
+set(ZO_EXPORT_INCLUDES "")
+if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
+    set(ZO_EXPORT_INCLUDES INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
+install(TARGETS zo EXPORT zoTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        ${ZO_EXPORT_INCLUDES})
+install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/zoConfig.cmake
+                              INSTALL_DESTINATION ${ZO_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION}
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/zoConfig.cmake ${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
+        DESTINATION ${ZO_CMAKE_DIR})
+
+# zo.pc names the prefix relative to its own folder (${pcfiledir}), so the
+# installed tree can be moved; only an absolute install dir is written as is.
+function(zo_pc_path out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+file(RELATIVE_PATH ZO_PC_PREFIX /prefix/${ZO_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" ZO_PC_PREFIX "${ZO_PC_PREFIX}")
+zo_pc_path(ZO_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+zo_pc_path(ZO_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zo.pc.in ${PROJECT_BINARY_DIR}/zo.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zo.pc DESTINATION ${ZO_PC_DIR})
+
+# The programs are optional parts of the tree; each comes with its page.
+foreach(program server client)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+        install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/man/zo_printf.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+
+# Checks of the installed tree, run by ctest: one fixture installs into a
+# folder of the build tree and moves it, the others consume it from there.
+if(ZO_TESTS)
+    set(ZO_INSTALL_CHECK ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh)
+    set(ZO_INSTALL_WORK ${PROJECT_BINARY_DIR}/install-check)
+    set(ZO_CONSUMER_FLAGS "")
+    if(ZO_SANITIZE)
+        set(ZO_CONSUMER_FLAGS "-fsanitize=address,undefined")
+    endif()
+    set(ZO_PROGRAMS_BUILT OFF)
+    if(TARGET server AND TARGET client)
+        set(ZO_PROGRAMS_BUILT ON)
+    endif()
+    set(ZO_INSTALL_CHECKS layout pkgconfig cmake man)
+    if(ZO_PROGRAMS_BUILT)
+        list(APPEND ZO_INSTALL_CHECKS programs)
+    endif()
+    foreach(check setup ${ZO_INSTALL_CHECKS} cleanup)
+        add_test(NAME install_${check}
+                 COMMAND bash ${ZO_INSTALL_CHECK} ${check} ${PROJECT_BINARY_DIR}
+                         ${ZO_INSTALL_WORK} ${PROJECT_SOURCE_DIR}/tests/install)
+        set_tests_properties(install_${check} PROPERTIES TIMEOUT 180
+            ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER};ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS};ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT};ZO_VERSION=${PROJECT_VERSION}")
+    endforeach()
+    set_tests_properties(install_setup PROPERTIES FIXTURES_SETUP zo_installed)
+    set_tests_properties(install_cleanup PROPERTIES FIXTURES_CLEANUP zo_installed)
+    foreach(check ${ZO_INSTALL_CHECKS})
+        set_tests_properties(install_${check} PROPERTIES FIXTURES_REQUIRED zo_installed)
+    endforeach()
+endif()

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Checks of the installed tree: install and relocate it, then consume it the
+# ways a user would (pkg-config with gcc, find_package from CMake), run the
+# installed programs against each other, and render the manual pages.
+# Usage: check_install.sh CHECK BUILD_DIR WORK_DIR TESTS_DIR
+set -euo pipefail
+
+check=$1
+build=$2
+work=$3
+here=$4
+prefix=$work/prefix
+cmake_cmd=${CMAKE:-cmake}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Exact comparison, with both sides shown on a mismatch.
+expect_equal() {
+    local what=$1 want=$2 got=$3
+    if [ "$want" != "$got" ]; then
+        printf 'FAIL: %s\n  want: %q\n  got:  %q\n' "$what" "$want" "$got" >&2
+        exit 1
+    fi
+}
+
+# Installed first into a staging folder, then moved: whatever still works
+# afterwards cannot depend on the install prefix or the build folder.
+check_setup() {
+    rm -rf "$work"
+    mkdir -p "$work"
+    "$cmake_cmd" --install "$build" --prefix "$work/staging" >"$work/install.log"
+    mv "$work/staging" "$prefix"
+}
+
+check_layout() {
+    local f
+    local files=(include/zo.h lib/libzo.a lib/pkgconfig/zo.pc lib/cmake/zo/zoConfig.cmake
+                 lib/cmake/zo/zoConfigVersion.cmake lib/cmake/zo/zoTargets.cmake
+                 share/man/man3/zo_printf.3)
+    if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
+        files+=(bin/server bin/client share/man/man1/server.1 share/man/man1/client.1)
+    fi
+    for f in "${files[@]}"; do
+        [ -f "$prefix/$f" ] || fail "not installed: $f"
+    done
+    ls "$prefix"/lib/cmake/zo/zoTargets-*.cmake >/dev/null || fail "no per-configuration targets file"
+    [ -x "$prefix/bin/server" ] || [ "${ZO_PROGRAMS_BUILT:-OFF}" != ON ] || fail "bin/server not executable"
+    # Text files only: debug information in the binaries may name sources.
+    if grep -rIlF -e "$build" -e "$work/staging" "$prefix"; then
+        fail "installed files above name the build folder or the install prefix"
+    fi
+}
+
+check_pkgconfig() {
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    expect_equal "pkg-config version" "${ZO_VERSION:?}" "$(pkg-config --modversion zo)"
+    local flags
+    flags=$(pkg-config --cflags --libs zo)
+    case "$flags" in
+        *"$prefix"*) ;;
+        *) fail "pkg-config flags do not point into the installed tree: $flags" ;;
+    esac
+    local out=$work/c_consumer
+    # shellcheck disable=SC2086 # the flags are words by design
+    "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$here/c_consumer/main.c" \
+        $flags ${ZO_CONSUMER_FLAGS:-}
+    expect_equal "C consumer output" \
+        "$(printf 'c consumer -42 0xff [ab  ] \033[32mok\033[0m (38 bytes)')" "$("$out")"
+}
+
+configure_consumer() {
+    local dir=$1
+    shift
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    "$cmake_cmd" -S "$here/cxx_consumer" -B "$dir" "${generator[@]}" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="${CXX:-c++}" \
+        -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" "$@"
+}
+
+check_cmake() {
+    local dir=$work/cxx_consumer
+    configure_consumer "$dir" >"$work/cxx_configure.log"
+    "$cmake_cmd" --build "$dir" >"$work/cxx_build.log"
+    expect_equal "C++ consumer output" \
+        "cxx consumer 00042 BEE ver zo ${ZO_VERSION:?} (26 bytes)" "$("$dir/consumer")"
+    # The version file must refuse a request for another major version.
+    if configure_consumer "$work/cxx_consumer_v2" -DZO_WANTED=2.0 >"$work/cxx_v2.log" 2>&1; then
+        fail "find_package(zo 2.0) accepted version ${ZO_VERSION}"
+    fi
+}
+
+# Each page must render through groff and man without a single warning.
+render_page() {
+    local page=$1 err
+    err=$(groff -man -ww -z "$page" 2>&1)
+    expect_equal "groff warnings for $page" "" "$err"
+    err=$(MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" 2>&1 >/dev/null)
+    expect_equal "man warnings for $page" "" "$err"
+}
+
+check_man() {
+    local pages=("$prefix/share/man/man3/zo_printf.3") page
+    if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
+        pages+=("$prefix/share/man/man1/server.1" "$prefix/share/man/man1/client.1")
+    fi
+    for page in "${pages[@]}"; do
+        render_page "$page"
+    done
+    # Found by name in the installed tree, as "man zo_printf" would.
+    MANPAGER=cat man -M "$prefix/share/man" 3 zo_printf 2>/dev/null | grep -q "zo_vasprintf" ||
+        fail "man -M cannot find zo_printf(3) in the installed tree"
+}
+
+# Loopback port of the LISTEN socket that process $1 holds, from /proc.
+listening_port() {
+    local pid=$1 inodes link
+    inodes=()
+    for link in /proc/"$pid"/fd/*; do
+        link=$(readlink "$link" 2>/dev/null) || continue
+        case "$link" in socket:\[*\]) inodes+=("${link//[^0-9]/}") ;; esac
+    done
+    [ ${#inodes[@]} -gt 0 ] || return 1
+    local hex
+    hex=$(awk -v want=" ${inodes[*]} " '
+        $4 == "0A" && index(want, " " $10 " ") { split($2, a, ":"); print a[2]; exit }
+    ' /proc/net/tcp)
+    [ -n "$hex" ] && echo $((16#$hex))
+}
+
+server_pid=""
+stop_server() {
+    if [ -n "$server_pid" ]; then
+        kill -TERM -- "-$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+        server_pid=""
+    fi
+}
+
+# The installed server on a port the system picks (argument 0), greeted by
+# the installed client; the server runs in its own process group so that
+# it and any child it forked are ended together.
+check_programs() {
+    trap stop_server EXIT
+    local log=$work/server.log port="" i
+    setsid "$prefix/bin/server" 0 >"$log" 2>&1 &
+    server_pid=$!
+    for i in $(seq 100); do
+        port=$(listening_port "$server_pid") && [ -n "$port" ] && break
+        kill -0 "$server_pid" 2>/dev/null || fail "server ended: $(cat "$log")"
+        sleep 0.05
+    done
+    [ -n "$port" ] || fail "server is not listening after 5 s"
+    "$prefix/bin/client" 127.0.0.1 "$port" || fail "client exited with status $?"
+    for i in $(seq 100); do
+        grep -q "received" "$log" && break
+        sleep 0.05
+    done
+    local line
+    line=$(head -n 1 "$log")
+    [[ "$line" =~ ^==([0-9]+)==\ received\ 8\ bytes:\ \[bonjour\]$ ]] ||
+        fail "server log line: '$line'"
+    [ "${BASH_REMATCH[1]}" != "$server_pid" ] || fail "the line was not written by a child"
+    kill -0 "$server_pid" 2>/dev/null || fail "server ended after serving one client"
+    stop_server
+}
+
+check_cleanup() {
+    rm -rf "$work"
+}
+
+case "$check" in
+    setup | layout | pkgconfig | cmake | man | programs | cleanup) "check_$check" ;;
+    *) fail "unknown check '$check'" ;;
+esac
