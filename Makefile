@@ -1,10 +1,11 @@
-# Front door over CMake: make, make test, make demo, make install, make clean.
+# Front door over CMake: make, make test, make demo, make bench, make bench-server,
+# make install, make clean.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test demo install clean
+.PHONY: all build test demo bench bench-server install clean
 
 all: build
 
@@ -19,6 +20,12 @@ test: build
 
 demo: build
 	@echo "the programs are not built yet"
+
+bench: build
+	$(BUILD)/bin/zo_bench
+
+bench-server: build
+	bench/bench_server.sh $(BUILD)/bin
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,48 @@
+// Shared pieces of the formatting benchmark: the workload rows, the peers'
+// adaptors that are not templates, the heap counter and the results table.
+#ifndef ZO_BENCH_H
+#define ZO_BENCH_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <string>
+#include <vector>
+
+enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_COUNT };
+
+struct t_row;
+
+// One call of one library on a row; fills keep with the text when keep is not null.
+typedef void (*t_call)(const t_row *row, int variant, std::string *keep);
+
+struct t_row {
+    std::string name;
+    std::string zfmt; // our format language (colour tags)
+    std::string cfmt; // printf formats: the C library and stb
+    std::string ffmt; // {fmt} replacement fields
+    std::string str;  // the string argument, if any
+    int num;          // the int argument, if any
+    int fd;           // destination of the descriptor rows
+    int variants;     // argument sets cycled through, one per call
+    bool scaling;     // part of the scaling series: judged per byte
+    t_call call[LIB_COUNT];
+    double bytes;         // mean text length over the variants, from the check
+    double zo_heap_ratio; // peak heap of one zo call divided by its text length
+};
+
+extern const char *const g_lib_names[LIB_COUNT];
+
+// stb_sprintf wrapped to hand back an owned heap string, as asprintf does.
+int stb_asprintf(char **out, const char *format, ...);
+int stb_dprintf(int fd, const char *format, ...);
+
+// Peak bytes held by the allocations made between start and stop, counted
+// through the linker's --wrap of malloc, calloc, realloc and free.
+void heap_track_start(void);
+size_t heap_track_stop(void);
+
+// Runs the registered benchmarks with a reporter that keeps the medians, then
+// prints the comparison tables for the rows.
+void report_run_and_print(const std::vector<t_row> &rows);
+
+#endif

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Connections per second that build/bin/server sustains for short
+# connect-send-close peers, side by side with socat on the same load. The
+# load keeps at most WINDOW connections started but not yet logged, below the
+# listen backlog of 42; the open-loop figures (no window) are shown beside.
+# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW may be set)
+set -euo pipefail
+
+bin=${1:-build/bin}
+connections=${CONNECTIONS:-2000}
+window=${WINDOW:-32}
+work=$(mktemp -d)
+peer_pid=""
+
+cleanup() {
+    if [ -n "$peer_pid" ]; then
+        kill "$peer_pid" 2>/dev/null || true
+        wait "$peer_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in "$bin/server" "$bin/zo_loadgen"; do
+    [ -x "$tool" ] || { echo "bench_server: $tool is not built" >&2; exit 1; }
+done
+command -v socat >/dev/null || { echo "bench_server: socat is not installed" >&2; exit 1; }
+
+listening() {
+    ss -Hltn "sport = :$1" 2>/dev/null | grep -q .
+}
+
+free_port() {
+    local port
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 40000))
+        listening "$port" || { echo "$port"; return; }
+    done
+    echo "bench_server: no free port found" >&2
+    exit 1
+}
+
+wait_listening() {
+    for _ in $(seq 100); do
+        listening "$1" && return
+        kill -0 "$peer_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "bench_server: nothing listens on port $1" >&2
+    exit 1
+}
+
+start_peer() { # kind port fifo
+    case $1 in
+    server) "$bin/server" "$2" >"$3" & ;;
+    socat) socat -u "TCP-LISTEN:$2,fork,reuseaddr,backlog=42" STDOUT >"$3" & ;;
+    esac
+    peer_pid=$!
+}
+
+whole_lines() { # kind log
+    case $1 in
+    server) grep -cE '^==[0-9]+== received 8 bytes: \[bonjour\]$' "$2" || true ;;
+    socat) grep -cx 'bonjour' "$2" || true ;;
+    esac
+}
+
+# One run of the kind under the load; sets rate, lines and whole.
+measure() { # kind senders window
+    local port fifo log result
+    port=$(free_port)
+    fifo="$work/fifo"
+    log="$work/$1-$2-$3.log"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    exec 3<>"$fifo" # held open so that neither end blocks on opening
+    start_peer "$1" "$port" "$fifo"
+    wait_listening "$port"
+    result=$("$bin/zo_loadgen" "$port" "$connections" "$2" "$3" "$log" <"$fifo" || true)
+    kill "$peer_pid" 2>/dev/null || true
+    wait "$peer_pid" 2>/dev/null || true
+    peer_pid=""
+    exec 3>&-
+    rate=$(sed -n 's/.*per_second=\([0-9]*\).*/\1/p' <<<"$result")
+    lines=$(wc -l <"$log")
+    whole=$(whole_lines "$1" "$log")
+}
+
+row() { # label senders window
+    local s c
+    measure server "$2" "$3"
+    s=("${rate:-0}" "$lines" "$whole")
+    measure socat "$2" "$3"
+    c=("${rate:-0}" "$lines" "$whole")
+    printf "%-26s | %10s | %10s | %8.2fx | %5s/%-5s whole %5s | %5s/%-5s whole %5s\n" "$1" \
+        "${s[0]}" "${c[0]}" "$(awk -v a="${s[0]}" -v b="${c[0]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
+        "${s[1]}" "$connections" "${s[2]}" "${c[1]}" "$connections" "${c[2]}"
+}
+
+echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second"
+printf "%-26s | %10s | %10s | %8s | %-23s | %s\n" "load" "server" "socat" "srv/socat" \
+    "server lines" "socat lines"
+row "1 sender, window $window" 1 "$window"
+row "8 senders, window $window" 8 "$window"
+row "1 sender, open loop" 1 0
+row "8 senders, open loop" 8 0
