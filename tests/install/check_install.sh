@@ -49,8 +49,10 @@ check_layout() {
     ls "$prefix"/lib/cmake/zo/zoTargets-*.cmake >/dev/null || fail "no per-configuration targets file"
     [ -x "$prefix/bin/server" ] || [ "${ZO_PROGRAMS_BUILT:-OFF}" != ON ] || fail "bin/server not executable"
     # Text files only: debug information in the binaries may name sources.
-    if grep -rIlF -e "$build" -e "$work/staging" "$prefix"; then
-        fail "installed files above name the build folder or the install prefix"
+    local source
+    source=$(cd "$here/../.." && pwd)
+    if grep -rIlF -e "$build" -e "$source" -e "$work/staging" "$prefix"; then
+        fail "installed files above name the build or source folder or the install prefix"
     fi
 }
 
