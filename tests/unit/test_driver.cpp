@@ -1,0 +1,338 @@
+// The driver and its entry points: one write of the whole text, warnings on
+// descriptor 1 before it, ownership of zo_asprintf's string, argument order,
+// the int-length limit (EOVERFLOW) and zo_fmtcalc's own contract.
+#include "capture.h"
+#include "zo_format.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+char g_untouched[] = "untouched";
+
+struct t_run {
+    int len;
+    int err;
+    std::string text; // empty when *ret was left alone
+    bool stored;
+    std::vector<t_write> writes;
+};
+
+template <typename... A> t_run run_asprintf(const char *format, A... args) {
+    char *s = g_untouched;
+    capture_start();
+    errno = 0;
+    int len = zo_asprintf(&s, format, args...);
+    int err = errno;
+    t_run run{len, err, "", s != g_untouched, capture_stop()};
+    if (run.stored) {
+        run.text = s;
+        zo_strdel(&s);
+    }
+    return run;
+}
+
+template <typename... A> t_run run_dprintf(int fd, const char *format, A... args) {
+    capture_start();
+    errno = 0;
+    int len = fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...);
+    int err = errno;
+    return t_run{len, err, "", false, capture_stop()};
+}
+
+const char *k_q_warning = "Warning: invalid or unsupported conversion specifier 'Q'\n";
+
+struct t_literal_case {
+    const char *format;
+    const char *text;
+};
+
+// Formats whose text is plain; each also checked against snprintf where the
+// C library agrees (every row here does).
+const t_literal_case k_literals[] = {
+    {"",                  ""                 },
+    {"plain text",        "plain text"       },
+    {"100%%\n",           "100%\n"           },
+    {"%%%%",              "%%"               },
+    {"a%%b%%c",           "a%b%c"            },
+    {"tab\tand\nnewline", "tab\tand\nnewline"},
+};
+
+TEST(FmtDriver, LiteralFormats) {
+    for (const t_literal_case &c : k_literals) {
+        t_run run = run_asprintf(c.format);
+        EXPECT_TRUE(run.stored) << c.format;
+        EXPECT_EQ(run.text, c.text) << c.format;
+        EXPECT_EQ(run.len, (int)strlen(c.text)) << c.format;
+        EXPECT_TRUE(run.writes.empty()) << c.format;
+        char oracle[64];
+        snprintf(oracle, sizeof oracle, c.format);
+        EXPECT_EQ(run.text, oracle) << c.format;
+    }
+}
+
+// Our language differs from the C library here: fields on a '%' are ignored.
+TEST(FmtDriver, LiteralPercentIgnoresItsFields) {
+    EXPECT_EQ(run_asprintf("[%5%]").text, "[%]");
+    EXPECT_EQ(run_asprintf("[%-08.3%]").text, "[%]");
+    t_run star = run_asprintf("[%*%]%d", 9, 42);
+    EXPECT_EQ(star.text, "[%]42") << "the '*' still takes its argument";
+}
+
+TEST(FmtDriver, EmptyFormatMakesOneWriteOfZeroBytes) {
+    t_run run = run_dprintf(1, "");
+    EXPECT_EQ(run.len, 0);
+    ASSERT_EQ(run.writes.size(), 1u);
+    EXPECT_EQ(run.writes[0].fd, 1);
+    EXPECT_EQ(run.writes[0].bytes, "");
+}
+
+TEST(FmtDriver, WholeTextInOneWrite) {
+    std::string big(300000, 'z');
+    t_run run = run_dprintf(5, "==%i== received %i bytes: [%s]\n", 512, 8, big.c_str());
+    std::string expected = "==512== received 8 bytes: [" + big + "]\n";
+    EXPECT_EQ(run.len, (int)expected.size());
+    ASSERT_EQ(run.writes.size(), 1u);
+    EXPECT_EQ(run.writes[0].fd, 5);
+    EXPECT_EQ(run.writes[0].bytes, expected);
+}
+
+TEST(FmtDriver, WarningComesBeforeTheTextOnDescriptorOne) {
+    t_run run = run_dprintf(1, "a%Qb");
+    EXPECT_EQ(run.len, 3);
+    ASSERT_GE(run.writes.size(), 2u);
+    EXPECT_EQ(run.writes.back().bytes, "aQb");
+    run.writes.pop_back();
+    EXPECT_EQ(bytes_on(run.writes, 1), k_q_warning);
+}
+
+TEST(FmtDriver, WarningGoesToDescriptorOneWhateverTheDestination) {
+    t_run to_two = run_dprintf(2, "a%Qb");
+    EXPECT_EQ(bytes_on(to_two.writes, 1), k_q_warning);
+    ASSERT_FALSE(to_two.writes.empty());
+    EXPECT_EQ(to_two.writes.back().fd, 2);
+    EXPECT_EQ(to_two.writes.back().bytes, "aQb");
+
+    t_run to_string = run_asprintf("a%Qb");
+    EXPECT_EQ(to_string.text, "aQb");
+    EXPECT_EQ(bytes_on(to_string.writes, 1), k_q_warning);
+    EXPECT_EQ(bytes_on(to_string.writes, 2), "");
+}
+
+TEST(FmtDriver, ArgumentTextIsNeverReadAgain) {
+    t_run run = run_asprintf("<%s>", "50% {red} %d");
+    EXPECT_EQ(run.text, "<50% {red} %d>");
+    EXPECT_TRUE(run.writes.empty());
+}
+
+TEST(FmtDriver, LengthCountsEscapeSequences) {
+    t_run run = run_asprintf("{red}x");
+    EXPECT_EQ(run.text, "\033[31mx");
+    EXPECT_EQ(run.len, 6);
+}
+
+TEST(FmtDriver, ArgumentsTakenInFormatOrder) {
+    t_run run = run_asprintf("%*.*s|{ran}%-*d|%c", 6, 2, "hello", 2, 4, 7, 'z');
+    EXPECT_EQ(run.text, "    he|\033[33m7   |z");
+}
+
+TEST(FmtDriver, LongLiteralAndWideFieldAreWhole) {
+    std::string literal(1 << 20, 'a');
+    for (size_t i = 0; i < literal.size(); i += 1000)
+        literal[i] = 'b';
+    EXPECT_EQ(run_asprintf(literal.c_str()).text, literal);
+
+    t_run wide = run_asprintf("%1000000d|%-1000000d|", -7, 8);
+    ASSERT_EQ(wide.len, 2000002);
+    EXPECT_EQ(wide.text, std::string(999998, ' ') + "-7|8" + std::string(999999, ' ') + "|");
+}
+
+// zo_vasprintf must copy the list it is given: the caller's list is intact.
+int format_twice(std::string *a, std::string *b, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    char *first = nullptr;
+    char *second = nullptr;
+    int n = zo_vasprintf(&first, format, ap);
+    zo_vasprintf(&second, format, ap);
+    va_end(ap);
+    *a = first;
+    *b = second;
+    zo_strdel(&first);
+    zo_strdel(&second);
+    return n;
+}
+
+TEST(FmtDriver, CallersArgumentListIsNotConsumed) {
+    std::string a, b;
+    EXPECT_EQ(format_twice(&a, &b, "%d-%s-%d", 1, "two", 3), 7);
+    EXPECT_EQ(a, "1-two-3");
+    EXPECT_EQ(b, "1-two-3");
+}
+
+TEST(FmtDriver, ReturnIsTheTextLengthNotWhatTheWriteTook) {
+    t_write_script failing;
+    failing.fail_errno = EBADF;
+    capture_start(failing);
+    int n = zo_dprintf(9, "abc%d", 12);
+    capture_stop();
+    EXPECT_EQ(n, 5);
+}
+
+// A specification cut short by the end of the format adds nothing and
+// draws no warning; the C library has no defined result to compare with.
+TEST(FmtDriver, CutShortSpecificationAddsNothing) {
+    const char *formats[] = {"abc%", "abc%-5", "abc%l", "abc%#0 +", "abc%.3", "abc%hh"};
+    for (const char *format : formats) {
+        t_run run = run_asprintf(format);
+        EXPECT_EQ(run.text, "abc") << format;
+        EXPECT_EQ(run.len, 3) << format;
+        EXPECT_TRUE(run.writes.empty()) << format;
+    }
+    t_run star = run_asprintf("abc%*", 5);
+    EXPECT_EQ(star.text, "abc");
+}
+
+struct t_overflow_case {
+    const char *format;
+    int star;
+};
+
+// Each fails before any field is built: none of these allocates its width.
+const t_overflow_case k_overflows[] = {
+    {"%99999999999d",       0      },
+    {"%2147483648d",        0      },
+    {"%.2147483648s",       0      },
+    {"ab%.99999999999999d", 0      },
+    {"x%2147483647d",       0      },
+    {"xy%2147483646c",      0      },
+    {"x%*d",                INT_MAX},
+    {"%#0-+ 99999999999x",  0      },
+};
+
+TEST(FmtDriver, TooLongFailsWithEoverflowAndStoresNothing) {
+    for (const t_overflow_case &c : k_overflows) {
+        t_run run = run_asprintf(c.format, c.star, 1);
+        EXPECT_EQ(run.len, -1) << c.format;
+        EXPECT_EQ(run.err, EOVERFLOW) << c.format;
+        EXPECT_FALSE(run.stored) << c.format;
+    }
+}
+
+TEST(FmtDriver, TooLongWritesNothing) {
+    t_run printed = run_dprintf(1, "x%99999999999d", 1);
+    EXPECT_EQ(printed.len, -1);
+    EXPECT_EQ(printed.err, EOVERFLOW);
+    EXPECT_TRUE(printed.writes.empty());
+    t_run to_fd = run_dprintf(4, "x%2147483647d", 1);
+    EXPECT_EQ(to_fd.len, -1);
+    EXPECT_TRUE(to_fd.writes.empty());
+}
+
+// Address-space limits would break the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZO_NO_RLIMIT_TESTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZO_NO_RLIMIT_TESTS 1
+#endif
+#endif
+
+// In a child whose address space cannot hold a second gigabyte: the second
+// field must be refused before it is allocated, else zo_malloc ends the child.
+void format_two_gigabyte_fields() {
+    struct rlimit limit = {(rlim_t)1536 << 20, (rlim_t)1536 << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    char *s = nullptr;
+    errno = 0;
+    int n = zo_asprintf(&s, "x%1073741825d%1073741825d", 1, 2);
+    _exit(n == -1 && errno == EOVERFLOW && s == nullptr ? 0 : 1);
+}
+
+TEST(FmtDriver, OverflowIsDetectedBeforeTheFieldIsAllocated) {
+#ifdef ZO_NO_RLIMIT_TESTS
+    GTEST_SKIP() << "address-space limit not usable under AddressSanitizer";
+#else
+    EXPECT_EXIT(format_two_gigabyte_fields(), testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST(FmtUsage, WritesOneLineOnDescriptorTwoAndExits255) {
+    EXPECT_EXIT(zo_usage("%s <addr> <port>", "client"), testing::ExitedWithCode(255),
+                "^usage: client <addr> <port>\n$");
+}
+
+TEST(FmtUsage, SynopsisTextIsNotReadTwice) {
+    EXPECT_EXIT(zo_usage("%s <port>", "50%d{red}"), testing::ExitedWithCode(255),
+                "^usage: 50%d\\{red\\} <port>\n$");
+}
+
+// Runs zo_fmtcalc on cursor with the given arguments.
+int fmtcalc(char **result, const char **cursor, ...) {
+    va_list ap;
+    va_start(ap, cursor);
+    int n = zo_fmtcalc(result, cursor, &ap);
+    va_end(ap);
+    return n;
+}
+
+TEST(FmtCalc, ReplacesTheResultAndLeavesTheOldOneToTheCaller) {
+    char *old = zo_strdup("ab");
+    char *result = old;
+    const char *format = "%5dtail";
+    const char *cursor = format;
+    EXPECT_EQ(fmtcalc(&result, &cursor, 42), 0);
+    EXPECT_NE(result, old);
+    EXPECT_STREQ(result, "ab   42");
+    EXPECT_STREQ(old, "ab") << "the old text is the caller's, intact";
+    EXPECT_EQ(cursor, format + 3);
+    zo_strdel(&old);
+    zo_strdel(&result);
+}
+
+TEST(FmtCalc, LiteralAndCutShortSpecifications) {
+    struct {
+        const char *format;
+        const char *text;
+        size_t moved;
+    } cases[] = {
+        {"%%x", "ab%", 2},
+        {"%5%", "ab%", 3},
+        {"%",   "ab",  1},
+        {"%-3", "ab",  3},
+    };
+    for (auto &c : cases) {
+        char *old = zo_strdup("ab");
+        char *result = old;
+        const char *cursor = c.format;
+        EXPECT_EQ(fmtcalc(&result, &cursor), 0) << c.format;
+        EXPECT_STREQ(result, c.text) << c.format;
+        EXPECT_EQ(cursor, c.format + c.moved) << c.format;
+        EXPECT_NE(result, old) << c.format;
+        zo_strdel(&old);
+        zo_strdel(&result);
+    }
+}
+
+TEST(FmtCalc, NoRecordReturnsOneAndKeepsTheResult) {
+    char *result = zo_strdup("ab");
+    char *before = result;
+    const char *cursor = "%99999999999d";
+    errno = 0;
+    EXPECT_EQ(fmtcalc(&result, &cursor, 1), 1);
+    EXPECT_EQ(errno, EOVERFLOW);
+    EXPECT_EQ(result, before);
+    zo_strdel(&result);
+}
+
+} // namespace
