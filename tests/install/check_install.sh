@@ -117,6 +117,31 @@ check_man() {
         fail "man -M cannot find zo_printf(3) in the installed tree"
 }
 
+# Example block N (1-based) of the EXAMPLES section of a page, as plain text.
+example_block() {
+    local page=$1 n=$2
+    awk -v n="$n" '
+        /^\.SH / { in_examples = ($0 == ".SH EXAMPLES") }
+        in_examples && /^\.EX/ { block++; next }
+        in_examples && /^\.EE/ { if (block == n) exit; next }
+        in_examples && block == n { print }
+    ' "$page" | sed -e 's/\\e/\\/g' -e 's/\\-/-/g' -e "s/\\\\(aq/'/g"
+}
+
+# The program in zo_printf(3) must build against the installed tree and write
+# exactly what the page says it writes.
+check_example() {
+    local page=$prefix/share/man/man3/zo_printf.3 out=$work/man_example
+    example_block "$page" 1 >"$out.c"
+    example_block "$page" 2 >"$out.want"
+    [ -s "$out.c" ] && [ -s "$out.want" ] || fail "no example program and output in $page"
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    # shellcheck disable=SC2046 # the flags are words by design
+    "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$out.c" \
+        $(pkg-config --cflags --libs zo) ${ZO_CONSUMER_FLAGS:-}
+    expect_equal "output of the example in zo_printf(3)" "$(cat "$out.want")" "$("$out")"
+}
+
 # Loopback port of the LISTEN socket that process $1 holds, from /proc.
 listening_port() {
     local pid=$1 inodes link
@@ -175,6 +200,6 @@ check_cleanup() {
 }
 
 case "$check" in
-    setup | layout | pkgconfig | cmake | man | programs | cleanup) "check_$check" ;;
+    setup | layout | pkgconfig | cmake | man | example | programs | cleanup) "check_$check" ;;
     *) fail "unknown check '$check'" ;;
 esac
