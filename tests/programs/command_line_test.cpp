@@ -1,0 +1,89 @@
+// The programs' command lines and exit statuses: usage on a wrong count,
+// failed set-ups reported with perror on the program name.
+#include "program_harness.h"
+
+#include <unistd.h>
+
+namespace {
+
+struct t_usage_case {
+    const char *binary;
+    std::vector<std::string> argv;
+    const char *usage;
+};
+
+// The usage line names the program as it was invoked, path and all.
+const t_usage_case g_usage_cases[] = {
+    {"server", {"server"},                              "usage: server <port>\n"       },
+    {"server", {"server", "4242", "4243"},              "usage: server <port>\n"       },
+    {"server", {"/opt/zo/srv"},                         "usage: /opt/zo/srv <port>\n"  },
+    {"client", {"client"},                              "usage: client <addr> <port>\n"},
+    {"client", {"client", "127.0.0.1"},                 "usage: client <addr> <port>\n"},
+    {"client", {"client", "127.0.0.1", "4242", "4243"}, "usage: client <addr> <port>\n"},
+    {"client", {"./cl", "127.0.0.1"},                   "usage: ./cl <addr> <port>\n"  },
+};
+
+TEST(CommandLine, WrongArgumentCountPrintsUsageAndEndsWith255) {
+    for (const t_usage_case &c : g_usage_cases) {
+        SCOPED_TRACE(c.argv[0] + " with " + std::to_string(c.argv.size() - 1) + " arguments");
+        t_spawn how;
+        how.binary = c.binary;
+        how.argv = c.argv;
+        t_run r = run_program(how);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, c.usage);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CommandLine, ServerOnAPortAlreadyBoundEndsWith1) {
+    t_socket holder(bind_wildcard(0));
+    ASSERT_GE(holder.fd, 0);
+    t_spawn how;
+    how.argv = {"server", std::to_string(bound_port(holder.fd))};
+    t_run r = run_program(how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "server: Address already in use\n");
+    EXPECT_EQ(r.out, "");
+    how.binary = "server";
+    how.argv[0] = "srv";
+    EXPECT_EQ(run_program(how).err, "srv: Address already in use\n");
+}
+
+// A bound socket that does not listen answers a connection with a reset, and
+// no one else can take its port meanwhile.
+TEST(CommandLine, ClientWithNothingListeningEndsWith1) {
+    t_socket holder(bind_wildcard(0));
+    ASSERT_GE(holder.fd, 0);
+    t_spawn how;
+    how.argv = {"client", "127.0.0.1", std::to_string(bound_port(holder.fd))};
+    t_run r = run_program(how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "client: Connection refused\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// Not a dotted address: the attempt goes to 255.255.255.255 and its failure
+// is reported like any failed connect, whatever the system calls it.
+TEST(CommandLine, ClientWithAMalformedAddressReportsTheFailedConnect) {
+    t_spawn how;
+    how.argv = {"client", "not.an.address", "4242"};
+    t_run r = run_program(how);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GT(r.err.size(), 9u);
+    EXPECT_EQ(r.err.substr(0, 8), "client: ");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+}
+
+// Its report goes to a pipe nobody reads: the write fails, the client must
+// still end with its own status instead of dying of SIGPIPE.
+TEST(CommandLine, ClientReportingToAClosedPipeIsNotKilled) {
+    t_socket holder(bind_wildcard(0));
+    ASSERT_GE(holder.fd, 0);
+    t_spawn how;
+    how.argv = {"client", "127.0.0.1", std::to_string(bound_port(holder.fd))};
+    how.closed_stderr = true;
+    EXPECT_EQ(run_program(how).status, 1) << "1013 means killed by SIGPIPE";
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// Process, pipe, socket and /proc helpers behind the program tests.
+#include "program_harness.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+std::string program_path(const std::string &name) {
+    return std::string(ZO_BIN_DIR) + "/" + name;
+}
+
+long long now_ms() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+void sleep_ms(int ms) {
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) < 0 && errno == EINTR) {
+    }
+}
+
+bool output_fill(t_output *out, long long deadline_ms) {
+    if (out->fd < 0 || out->eof)
+        return false;
+    long long left = deadline_ms - now_ms();
+    struct pollfd p = {out->fd, POLLIN, 0};
+    if (left < 0 || poll(&p, 1, (int)left) <= 0)
+        return false;
+    char buf[4096];
+    ssize_t n = read(out->fd, buf, sizeof buf);
+    if (n <= 0) {
+        out->eof = true;
+        return false;
+    }
+    out->data.append(buf, (size_t)n);
+    return true;
+}
+
+std::string output_next_line(t_output *out, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        size_t end = out->data.find('\n');
+        if (end != std::string::npos) {
+            std::string line = out->data.substr(0, end + 1);
+            out->data.erase(0, end + 1);
+            return line;
+        }
+        if (!output_fill(out, deadline))
+            return "";
+    }
+}
+
+void output_close(t_output *out) {
+    if (out->fd >= 0)
+        close(out->fd);
+    out->fd = -1;
+}
+
+static void exec_child(const t_spawn &how, const std::string &path, int out, int err,
+                       std::vector<char *> &args) {
+    setpgid(0, 0);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    close_range(3, ~0U, 0);
+    if (how.nofile) {
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = how.nofile;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    execv(path.c_str(), args.data());
+    _exit(127);
+}
+
+t_child spawn(const t_spawn &how) {
+    int out[2];
+    int err[2];
+    t_child child;
+    if (pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
+        return child;
+    if (how.closed_stdout)
+        close(out[0]), out[0] = -1;
+    if (how.closed_stderr)
+        close(err[0]), err[0] = -1;
+    std::vector<char *> args;
+    for (const std::string &a : how.argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    std::string path = program_path(how.binary.empty() ? how.argv[0] : how.binary);
+    child.pid = fork();
+    if (child.pid == 0)
+        exec_child(how, path, out[1], err[1], args);
+    if (child.pid > 0)
+        setpgid(child.pid, child.pid);
+    close(out[1]);
+    close(err[1]);
+    child.out.fd = out[0];
+    child.err.fd = err[0];
+    return child;
+}
+
+static int decode_status(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 1000 + WTERMSIG(status);
+    return -1;
+}
+
+t_run run_program(const t_spawn &how, int timeout_ms) {
+    t_run result;
+    t_child child = spawn(how);
+    if (child.pid <= 0)
+        return result;
+    long long deadline = now_ms() + timeout_ms;
+    while (now_ms() < deadline &&
+           !((child.out.fd < 0 || child.out.eof) && (child.err.fd < 0 || child.err.eof))) {
+        output_fill(&child.out, now_ms() + 20);
+        output_fill(&child.err, now_ms() + 20);
+    }
+    int status = 0;
+    bool finished = false;
+    while (!finished && now_ms() < deadline) {
+        finished = waitpid(child.pid, &status, WNOHANG) == child.pid;
+        if (!finished)
+            sleep_ms(5);
+    }
+    if (!finished) {
+        kill(-child.pid, SIGKILL);
+        waitpid(child.pid, &status, 0);
+    }
+    result.status = finished ? decode_status(status) : -1;
+    result.out = child.out.data;
+    result.err = child.err.data;
+    output_close(&child.out);
+    output_close(&child.err);
+    return result;
+}
+
+static void fill_loopback(struct sockaddr_in *a, in_addr_t host, int port) {
+    memset(a, 0, sizeof *a);
+    a->sin_family = AF_INET;
+    a->sin_port = htons((uint16_t)port);
+    a->sin_addr.s_addr = htonl(host);
+}
+
+int bind_wildcard(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a;
+    fill_loopback(&a, INADDR_ANY, port);
+    if (fd >= 0 && bind(fd, (struct sockaddr *)&a, sizeof a) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+int bound_port(int fd) {
+    struct sockaddr_in a;
+    socklen_t size = sizeof a;
+    if (getsockname(fd, (struct sockaddr *)&a, &size) < 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+int free_port() {
+    int fd = bind_wildcard(0);
+    int port = fd < 0 ? 0 : bound_port(fd);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+int connect_loopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in a;
+    fill_loopback(&a, INADDR_LOOPBACK, port);
+    if (fd >= 0 && connect(fd, (struct sockaddr *)&a, sizeof a) == 0)
+        return fd;
+    int saved = errno;
+    if (fd >= 0)
+        close(fd);
+    errno = saved;
+    return -1;
+}
+
+bool send_all(int fd, const std::string &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += (size_t)n;
+    }
+    return true;
+}
+
+t_socket::~t_socket() {
+    if (fd >= 0)
+        close(fd);
+}
+
+static bool read_stat(pid_t pid, char *state, pid_t *ppid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    size_t close_paren = line.rfind(')');
+    if (close_paren == std::string::npos)
+        return false;
+    std::istringstream rest(line.substr(close_paren + 1));
+    return static_cast<bool>(rest >> *state >> *ppid);
+}
+
+std::vector<t_proc> children_of(pid_t parent) {
+    std::vector<t_proc> children;
+    DIR *dir = opendir("/proc");
+    if (!dir)
+        return children;
+    while (struct dirent *entry = readdir(dir)) {
+        char *end;
+        long pid = strtol(entry->d_name, &end, 10);
+        char state;
+        pid_t ppid;
+        if (*end == '\0' && pid > 0 && read_stat((pid_t)pid, &state, &ppid) && ppid == parent)
+            children.push_back({(pid_t)pid, state});
+    }
+    closedir(dir);
+    return children;
+}
+
+static std::vector<std::string> fd_links(pid_t pid) {
+    std::vector<std::string> links;
+    std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return links;
+    while (struct dirent *entry = readdir(dir)) {
+        char target[256];
+        if (entry->d_name[0] == '.')
+            continue;
+        ssize_t n = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        links.push_back(n > 0 ? std::string(target, (size_t)n) : std::string());
+    }
+    closedir(dir);
+    return links;
+}
+
+int open_fd_count(pid_t pid) {
+    return (int)fd_links(pid).size();
+}
+
+long long io_counter(pid_t pid, const char *field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value;
+    while (in >> name >> value)
+        if (name == std::string(field) + ":")
+            return value;
+    return -1;
+}
+
+// A socket of pid in state LISTEN (0A) in its /proc/PID/net/tcp, matched by inode.
+int listening_port(pid_t pid) {
+    std::set<std::string> inodes;
+    for (const std::string &link : fd_links(pid))
+        if (link.rfind("socket:[", 0) == 0)
+            inodes.insert(link.substr(8, link.size() - 9));
+    std::ifstream in("/proc/" + std::to_string(pid) + "/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        if (state == "0A" && inodes.count(inode))
+            return (int)strtol(local.substr(local.find(':') + 1).c_str(), nullptr, 16);
+    }
+    return 0;
+}
+
+t_log parse_log_line(const std::string &line) {
+    t_log log;
+    const std::string middle = "== received ";
+    const std::string after_count = " bytes: [";
+    size_t pid_end = line.find(middle);
+    size_t count_end = line.find(after_count);
+    if (line.rfind("==", 0) != 0 || pid_end == std::string::npos ||
+        count_end == std::string::npos || line.size() < 2 ||
+        line.compare(line.size() - 2, 2, "]\n") != 0)
+        return log;
+    log.pid = (pid_t)atoi(line.substr(2, pid_end - 2).c_str());
+    log.count = atoi(line.substr(pid_end + middle.size()).c_str());
+    size_t text_start = count_end + after_count.size();
+    log.text = line.substr(text_start, line.size() - 2 - text_start);
+    log.ok = log.pid > 0 && line == log_line(log.pid, log.count, log.text);
+    return log;
+}
+
+std::string log_line(pid_t pid, int count, const std::string &text) {
+    return "==" + std::to_string(pid) + "== received " + std::to_string(count) + " bytes: [" +
+           text + "]\n";
+}
+
+void ServerTest::SetUp() {
+    // Children of a killed server come back to us so that they can be reaped.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+void ServerTest::TearDown() {
+    if (server.pid > 0) {
+        kill(-server.pid, SIGKILL);
+        kill(server.pid, SIGKILL);
+        waitpid(server.pid, nullptr, 0);
+    }
+    long long deadline = now_ms() + 3000;
+    while (now_ms() < deadline) {
+        pid_t reaped = waitpid(-1, nullptr, WNOHANG);
+        if (reaped < 0)
+            break;
+        if (reaped == 0)
+            sleep_ms(5);
+    }
+    output_close(&server.out);
+    output_close(&server.err);
+    server.pid = -1;
+}
+
+static std::string port_itself(int p) {
+    return std::to_string(p);
+}
+
+// The chosen port can be taken by someone else before the server binds it:
+// a server that ends with status 1 is started again on another port.
+int ServerTest::start_server(std::string (*argument)(int port), rlim_t nofile) {
+    if (!argument)
+        argument = port_itself;
+    for (int attempt = 0; attempt < 5; attempt++) {
+        t_spawn how;
+        picked_port = free_port();
+        how.argv = {"server", argument(picked_port)};
+        how.nofile = nofile;
+        server = spawn(how);
+        long long deadline = now_ms() + 5000;
+        while (server.pid > 0 && server_running() && now_ms() < deadline) {
+            port = listening_port(server.pid);
+            if (port)
+                return port;
+            sleep_ms(5);
+        }
+        TearDown();
+    }
+    return 0;
+}
+
+bool ServerTest::server_running() {
+    int status;
+    return server.pid > 0 && waitpid(server.pid, &status, WNOHANG) == 0;
+}
+
+std::string ServerTest::next_line(int timeout_ms) {
+    return output_next_line(&server.out, timeout_ms);
+}
+
+t_log ServerTest::next_log(int timeout_ms) {
+    return parse_log_line(next_line(timeout_ms));
+}
