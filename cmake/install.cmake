@@ -70,12 +70,17 @@ if(ZO_TESTS)
     if(ZO_PROGRAMS_BUILT)
         list(APPEND ZO_INSTALL_CHECKS programs)
     endif()
+    set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
+        CXX=${CMAKE_CXX_COMPILER} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
+        ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_VERSION=${PROJECT_VERSION}
+        ZO_BINDIR=${CMAKE_INSTALL_BINDIR} ZO_LIBDIR=${CMAKE_INSTALL_LIBDIR}
+        ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR})
     foreach(check setup ${ZO_INSTALL_CHECKS} cleanup)
         add_test(NAME install_${check}
                  COMMAND bash ${ZO_INSTALL_CHECK} ${check} ${PROJECT_BINARY_DIR}
                          ${ZO_INSTALL_WORK} ${PROJECT_SOURCE_DIR}/tests/install)
         set_tests_properties(install_${check} PROPERTIES TIMEOUT 180
-            ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CC=${CMAKE_C_COMPILER};CXX=${CMAKE_CXX_COMPILER};ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS};ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT};ZO_VERSION=${PROJECT_VERSION}")
+                             ENVIRONMENT "${ZO_INSTALL_CHECK_ENV}")
     endforeach()
     set_tests_properties(install_setup PROPERTIES FIXTURES_SETUP zo_installed)
     set_tests_properties(install_cleanup PROPERTIES FIXTURES_CLEANUP zo_installed)

@@ -11,6 +11,11 @@ work=$3
 here=$4
 prefix=$work/prefix
 cmake_cmd=${CMAKE:-cmake}
+# The folders of the installed tree, as the build chose them.
+bindir=$prefix/${ZO_BINDIR:-bin}
+libdir=$prefix/${ZO_LIBDIR:-lib}
+includedir=$prefix/${ZO_INCLUDEDIR:-include}
+mandir=$prefix/${ZO_MANDIR:-share/man}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -37,17 +42,19 @@ check_setup() {
 
 check_layout() {
     local f
-    local files=(include/zo.h lib/libzo.a lib/pkgconfig/zo.pc lib/cmake/zo/zoConfig.cmake
-                 lib/cmake/zo/zoConfigVersion.cmake lib/cmake/zo/zoTargets.cmake
-                 share/man/man3/zo_printf.3)
+    local files=("$includedir/zo.h" "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
+                 "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
+                 "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3")
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
-        files+=(bin/server bin/client share/man/man1/server.1 share/man/man1/client.1)
+        files+=("$mandir/man1/server.1" "$mandir/man1/client.1")
+        for f in "$bindir/server" "$bindir/client"; do
+            [ -x "$f" ] || fail "not installed as a program: $f"
+        done
     fi
     for f in "${files[@]}"; do
-        [ -f "$prefix/$f" ] || fail "not installed: $f"
+        [ -f "$f" ] || fail "not installed: $f"
     done
-    ls "$prefix"/lib/cmake/zo/zoTargets-*.cmake >/dev/null || fail "no per-configuration targets file"
-    [ -x "$prefix/bin/server" ] || [ "${ZO_PROGRAMS_BUILT:-OFF}" != ON ] || fail "bin/server not executable"
+    ls "$libdir"/cmake/zo/zoTargets-*.cmake >/dev/null || fail "no per-configuration targets file"
     # Text files only: debug information in the binaries may name sources.
     local source
     source=$(cd "$here/../.." && pwd)
@@ -57,7 +64,7 @@ check_layout() {
 }
 
 check_pkgconfig() {
-    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
     expect_equal "pkg-config version" "${ZO_VERSION:?}" "$(pkg-config --modversion zo)"
     local flags
     flags=$(pkg-config --cflags --libs zo)
@@ -105,15 +112,15 @@ render_page() {
 }
 
 check_man() {
-    local pages=("$prefix/share/man/man3/zo_printf.3") page
+    local pages=("$mandir/man3/zo_printf.3") page
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
-        pages+=("$prefix/share/man/man1/server.1" "$prefix/share/man/man1/client.1")
+        pages+=("$mandir/man1/server.1" "$mandir/man1/client.1")
     fi
     for page in "${pages[@]}"; do
         render_page "$page"
     done
     # Found by name in the installed tree, as "man zo_printf" would.
-    MANPAGER=cat man -M "$prefix/share/man" 3 zo_printf 2>/dev/null | grep -q "zo_vasprintf" ||
+    MANPAGER=cat man -M "$mandir" 3 zo_printf 2>/dev/null | grep -q "zo_vasprintf" ||
         fail "man -M cannot find zo_printf(3) in the installed tree"
 }
 
@@ -131,11 +138,11 @@ example_block() {
 # The program in zo_printf(3) must build against the installed tree and write
 # exactly what the page says it writes.
 check_example() {
-    local page=$prefix/share/man/man3/zo_printf.3 out=$work/man_example
+    local page=$mandir/man3/zo_printf.3 out=$work/man_example
     example_block "$page" 1 >"$out.c"
     example_block "$page" 2 >"$out.want"
     [ -s "$out.c" ] && [ -s "$out.want" ] || fail "no example program and output in $page"
-    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
     # shellcheck disable=SC2046 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$out.c" \
         $(pkg-config --cflags --libs zo) ${ZO_CONSUMER_FLAGS:-}
@@ -173,7 +180,7 @@ stop_server() {
 check_programs() {
     trap stop_server EXIT
     local log=$work/server.log port="" i
-    setsid "$prefix/bin/server" 0 >"$log" 2>&1 &
+    setsid "$bindir/server" 0 >"$log" 2>&1 &
     server_pid=$!
     for i in $(seq 100); do
         port=$(listening_port "$server_pid") && [ -n "$port" ] && break
@@ -181,7 +188,7 @@ check_programs() {
         sleep 0.05
     done
     [ -n "$port" ] || fail "server is not listening after 5 s"
-    "$prefix/bin/client" 127.0.0.1 "$port" || fail "client exited with status $?"
+    "$bindir/client" 127.0.0.1 "$port" || fail "client exited with status $?"
     for i in $(seq 100); do
         grep -q "received" "$log" && break
         sleep 0.05
