@@ -19,7 +19,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 demo: build
-	@echo "the programs are not built yet"
+	@bash scripts/demo.sh $(BUILD)/bin
 
 bench: build
 	$(BUILD)/bin/zo_bench
