@@ -107,7 +107,7 @@ render_page() {
     local page=$1 err
     err=$(groff -man -ww -z "$page" 2>&1)
     expect_equal "groff warnings for $page" "" "$err"
-    err=$(MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" 2>&1 >/dev/null)
+    err=$(MANWIDTH=80 man -P cat --warnings -l "$page" 2>&1 >/dev/null)
     expect_equal "man warnings for $page" "" "$err"
 }
 
@@ -120,8 +120,9 @@ check_man() {
         render_page "$page"
     done
     # Found by name in the installed tree, as "man zo_printf" would.
-    MANPAGER=cat man -M "$mandir" 3 zo_printf 2>/dev/null | grep -q "zo_vasprintf" ||
-        fail "man -M cannot find zo_printf(3) in the installed tree"
+    local text
+    text=$(man -P cat -M "$mandir" 3 zo_printf 2>/dev/null) || true
+    [[ "$text" == *zo_vasprintf* ]] || fail "man -M cannot find zo_printf(3) in the installed tree"
 }
 
 # Example block N (1-based) of the EXAMPLES section of a page, as plain text.
@@ -141,9 +142,11 @@ check_example() {
     local page=$mandir/man3/zo_printf.3 out=$work/man_example
     example_block "$page" 1 >"$out.c"
     example_block "$page" 2 >"$out.want"
-    [ -s "$out.c" ] && [ -s "$out.want" ] || fail "no example program and output in $page"
+    if [ ! -s "$out.c" ] || [ ! -s "$out.want" ]; then
+        fail "no example program and output in $page"
+    fi
     export PKG_CONFIG_PATH=$libdir/pkgconfig
-    # shellcheck disable=SC2046 # the flags are words by design
+    # shellcheck disable=SC2046,SC2086 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$out.c" \
         $(pkg-config --cflags --libs zo) ${ZO_CONSUMER_FLAGS:-}
     expect_equal "output of the example in zo_printf(3)" "$(cat "$out.want")" "$("$out")"
@@ -179,17 +182,17 @@ stop_server() {
 # it and any child it forked are ended together.
 check_programs() {
     trap stop_server EXIT
-    local log=$work/server.log port="" i
+    local log=$work/server.log port=""
     setsid "$bindir/server" 0 >"$log" 2>&1 &
     server_pid=$!
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         port=$(listening_port "$server_pid") && [ -n "$port" ] && break
         kill -0 "$server_pid" 2>/dev/null || fail "server ended: $(cat "$log")"
         sleep 0.05
     done
     [ -n "$port" ] || fail "server is not listening after 5 s"
     "$bindir/client" 127.0.0.1 "$port" || fail "client exited with status $?"
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         grep -q "received" "$log" && break
         sleep 0.05
     done
