@@ -13,11 +13,11 @@
 int main(int argc, char **argv) {
     int fd;
 
+    /* A peer that reset the connection, or a closed standard error, must not
+     * kill us, not even for the usage line: a failed write is ignored. */
+    signal(SIGPIPE, SIG_IGN);
     if (argc != 3)
         zo_usage("%s <addr> <port>", argv[0]);
-    /* A peer that reset the connection, or a closed standard error, must not
-     * kill us: a failed write is ignored. */
-    signal(SIGPIPE, SIG_IGN);
     fd = create_client(argv[1], zo_atoi(argv[2]));
     if (fd < 0) {
         perror(argv[0]);

@@ -27,12 +27,13 @@ static int accept_forever(int listener, const char *name) {
 int main(int argc, char **argv) {
     int listener;
 
-    if (argc != 2)
-        zo_usage("%s <port>", argv[0]);
+    /* First, so that even the usage line cannot die of a closed stderr. */
     if (set_up_signals() < 0) {
         perror(argv[0]);
         return 1;
     }
+    if (argc != 2)
+        zo_usage("%s <port>", argv[0]);
     listener = create_server(zo_atoi(argv[1]));
     if (listener < 0) {
         perror(argv[0]);

@@ -75,15 +75,28 @@ TEST(CommandLine, ClientWithAMalformedAddressReportsTheFailedConnect) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
 }
 
-// Its report goes to a pipe nobody reads: the write fails, the client must
-// still end with its own status instead of dying of SIGPIPE.
-TEST(CommandLine, ClientReportingToAClosedPipeIsNotKilled) {
+// Their reports go to a pipe nobody reads: the write fails, and the program
+// must still end with its own status instead of dying of SIGPIPE.
+TEST(CommandLine, ProgramsReportingToAClosedPipeAreNotKilled) {
     t_socket holder(bind_wildcard(0));
     ASSERT_GE(holder.fd, 0);
-    t_spawn how;
-    how.argv = {"client", "127.0.0.1", std::to_string(bound_port(holder.fd))};
-    how.closed_stderr = true;
-    EXPECT_EQ(run_program(how).status, 1) << "1013 means killed by SIGPIPE";
+    std::string held = std::to_string(bound_port(holder.fd));
+    const struct {
+        std::vector<std::string> argv;
+        int status;
+    } cases[] = {
+        {{"client", "127.0.0.1", held}, 1  },
+        {{"client"},                    255},
+        {{"server", held},              1  },
+        {{"server"},                    255},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argv[0] + " with " + std::to_string(c.argv.size() - 1) + " arguments");
+        t_spawn how;
+        how.argv = c.argv;
+        how.closed_stderr = true;
+        EXPECT_EQ(run_program(how).status, c.status) << "1013 means killed by SIGPIPE";
+    }
 }
 
 } // namespace
