@@ -97,8 +97,6 @@ t_child spawn(const t_spawn &how) {
     t_child child;
     if (pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
         return child;
-    if (how.closed_stdout)
-        close(out[0]), out[0] = -1;
     if (how.closed_stderr)
         close(err[0]), err[0] = -1;
     std::vector<char *> args;

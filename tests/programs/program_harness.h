@@ -31,8 +31,7 @@ struct t_spawn {
     std::vector<std::string> argv;
     std::string binary;
     rlim_t nofile = 0;          // soft descriptor limit; 0 keeps the inherited one
-    bool closed_stdout = false; // stdout is a pipe whose reader is already gone
-    bool closed_stderr = false;
+    bool closed_stderr = false; // stderr is a pipe whose reader is already gone
 };
 struct t_child {
     pid_t pid = -1; // leads its own process group
