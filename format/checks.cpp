@@ -57,6 +57,8 @@ static void zo_fmt_check_flag_pair(t_fmt *r, char ignored, char present) {
 }
 
 void zo_fmt_validate_flags(t_fmt *r) {
+    if (r->flags[0] == '\0')
+        return;
     zo_fmt_check_flags_against_row(r);
     zo_fmt_check_flag_pair(r, ' ', '+');
     zo_fmt_check_flag_pair(r, '0', '-');

@@ -11,12 +11,13 @@ static void zo_pad_insert(char *text, size_t len, size_t pos, size_t n, char c) 
     memset(text + pos, c, n);
 }
 
-/* How far the text falls short of the width; 0 for a width of 0 or less. */
+/* How far the text falls short of the width; 0 for a width of 0 or less,
+ * and then *len is not measured. */
 static size_t zo_pad_missing(const char *text, const t_fmt *r, size_t *len) {
-    *len = strlen(text);
-    if (r->width <= 0 || (size_t)r->width <= *len)
+    if (r->width <= 0)
         return 0;
-    return (size_t)r->width - *len;
+    *len = strlen(text);
+    return (size_t)r->width > *len ? (size_t)r->width - *len : 0;
 }
 
 static void zo_pad_sharp(char *text, const t_fmt *r) {
@@ -31,7 +32,7 @@ static int zo_pad_is_sign(char c) {
 /* Zeros go after a leading sign; the '#' prefix comes after the zeros and
  * before the spaces, so both count towards the width. */
 void zo_pad_left(char *text, const t_fmt *r) {
-    size_t len;
+    size_t len = 0;
     size_t missing = zo_pad_missing(text, r, &len);
     if (missing && zo_fmt_has_flag(r, '0'))
         zo_pad_insert(text, len, zo_pad_is_sign(text[0]) ? 1 : 0, missing, '0');
@@ -43,7 +44,7 @@ void zo_pad_left(char *text, const t_fmt *r) {
 
 /* Never zero-fills. */
 void zo_pad_right(char *text, const t_fmt *r) {
-    size_t len;
+    size_t len = 0;
     zo_pad_sharp(text, r);
     size_t missing = zo_pad_missing(text, r, &len);
     if (missing)

@@ -59,6 +59,8 @@ static int zo_fmt_read_precision(t_fmt *r, const char **cursor, va_list *ap) {
 static void zo_fmt_read_modifier(t_fmt *r, const char **cursor) {
     for (size_t i = 0; i < sizeof g_fmt_modifiers / sizeof g_fmt_modifiers[0]; i++) {
         const char *text = g_fmt_modifiers[i].text;
+        if (text[0] != **cursor)
+            continue;
         size_t len = zo_strlen(text);
         if (zo_strncmp(*cursor, text, (int)len) == 0) {
             zo_strcpy(r->modifier, text);

@@ -248,6 +248,7 @@ TEST(FmtDriver, TooLongWritesNothing) {
 #endif
 #endif
 
+#ifndef ZO_NO_RLIMIT_TESTS
 // In a child whose address space cannot hold a second gigabyte: the second
 // field must be refused before it is allocated, else zo_malloc ends the child.
 void format_two_gigabyte_fields() {
@@ -258,6 +259,8 @@ void format_two_gigabyte_fields() {
     int n = zo_asprintf(&s, "x%1073741825d%1073741825d", 1, 2);
     _exit(n == -1 && errno == EOVERFLOW && s == nullptr ? 0 : 1);
 }
+
+#endif
 
 TEST(FmtDriver, OverflowIsDetectedBeforeTheFieldIsAllocated) {
 #ifdef ZO_NO_RLIMIT_TESTS
