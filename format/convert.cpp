@@ -5,8 +5,8 @@
 
 #include <string.h>
 
+/* Columns: letter, flags it takes, digit alphabet, converter, '#' form. */
 const t_conv g_convs[9] = {
-  /* conv  valid flags  digits              converter               '#' form */
     {'d', "0- +", "0123456789",       zo_signed_conversion,   0              },
     {'i', "0- +", "0123456789",       zo_signed_conversion,   0              },
     {'u', "0-",   "0123456789",       zo_unsigned_conversion, 0              },
