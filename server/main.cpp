@@ -18,8 +18,12 @@ static int accept_forever(int listener, const char *name) {
             perror(name);
             return 1;
         }
-        if (pid == 0)
+        if (pid == 0) {
+            /* Once the parent is gone, nobody may be left to queue peers
+             * that no one will ever accept. */
+            close(listener);
             serve_connection(conn);
+        }
         close(conn);
     }
 }

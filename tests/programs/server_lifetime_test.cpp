@@ -3,8 +3,10 @@
 // survive a standard output nobody reads.
 #include "program_harness.h"
 
+#include <cerrno>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -52,6 +54,26 @@ TEST_F(ServerLifetime, ManyConnectionsLeaveNoZombieAndNoDescriptor) {
     EXPECT_TRUE(server_running());
     output_fill(&server.err, now_ms() + 100);
     EXPECT_EQ(server.err.data, "") << "finished children must not show as failed accepts";
+}
+
+// A child serves its own peer only: when the parent dies, the port must
+// refuse new peers instead of queueing them where no one accepts.
+TEST_F(ServerLifetime, ChildrenDoNotHoldTheListeningSocket) {
+    ASSERT_NE(start_server(), 0);
+    t_socket peer(connect_loopback(port));
+    ASSERT_GE(peer.fd, 0);
+    ASSERT_TRUE(send_all(peer.fd, "first\n"));
+    t_log first = next_log();
+    ASSERT_TRUE(first.ok);
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+    t_socket late(connect_loopback(port));
+    EXPECT_LT(late.fd, 0) << "a peer was queued on a port nobody serves";
+    EXPECT_EQ(errno, ECONNREFUSED);
+    ASSERT_TRUE(send_all(peer.fd, "second\n"));
+    t_log second = next_log();
+    EXPECT_EQ(second.text, "second");
+    EXPECT_EQ(second.pid, first.pid);
 }
 
 // With a soft limit of four descriptors the listening socket is the last one
