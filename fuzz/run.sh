@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a bounded time, both
+# at once. Fails when either finds a crash, a leak or a broken check.
+#   fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
+# FUZZ_BUILD (build-fuzz) holds the build, the working corpora and the logs;
+# the seeds in fuzz/corpus/ are only read.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-${FUZZ_SECONDS:-180}}"
+build="${FUZZ_BUILD:-$root/build-fuzz}"
+generator=""
+command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
+
+cmake -S "$root/fuzz" -B "$build" $generator -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j "${JOBS:-2}"
+
+run_target() {
+    local target="$1" seeds="$2" work="$build/corpus-$1"
+    mkdir -p "$work" "$build/artifacts"
+    # -timeout: one input taking seconds is a finding; -rss_limit_mb: so is a
+    # runaway allocation.
+    "$build/$target" "$work" "$root/fuzz/corpus/$seeds" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$target-" >"$build/$target.log" 2>&1
+}
+
+status=0
+run_target fuzz_format format & format_pid=$!
+run_target fuzz_parse parse & parse_pid=$!
+for pair in "fuzz_format:$format_pid" "fuzz_parse:$parse_pid"; do
+    target="${pair%%:*}"
+    if wait "${pair##*:}"; then
+        echo "$target: no finding in ${seconds}s"
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" || true
+    else
+        status=1
+        echo "$target: FINDING (log: $build/$target.log)"
+        tail -n 60 "$build/$target.log"
+    fi
+done
+exit $status
