@@ -1,5 +1,6 @@
-/* The growing text of one formatting call: one heap block that doubles when
- * full, with a sticky failure once the text would not fit an int. */
+/* The growing text of one formatting call: it starts in the caller's frame
+ * and moves to one heap block that doubles when full, with a sticky failure
+ * once the text would not fit an int. */
 #include "zo_format.h"
 
 #include <errno.h>
@@ -7,71 +8,55 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { ZO_TEXT_FIRST_CAP = 64 };
-
 void zo_fmt_text_init(t_text *t) {
-    t->data = (char *)zo_malloc(ZO_TEXT_FIRST_CAP);
+    t->data = t->local;
     t->data[0] = '\0';
     t->len = 0;
-    t->cap = ZO_TEXT_FIRST_CAP;
+    t->cap = sizeof t->local;
     t->failed = 0;
+}
+
+static int zo_fmt_text_on_heap(const t_text *t) {
+    return t->data != t->local;
 }
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
  * the same request so the process ends exactly as every allocation does. */
-static void zo_fmt_text_grow(t_text *t, size_t need) {
+void zo_fmt_text_grow(t_text *t, size_t need) {
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
-    char *block = (char *)realloc(t->data, cap);
+    char *block = zo_fmt_text_on_heap(t) ? (char *)realloc(t->data, cap) : 0;
     if (!block) {
         block = (char *)zo_malloc(cap);
         memcpy(block, t->data, t->len + 1);
-        free(t->data);
+        if (zo_fmt_text_on_heap(t))
+            free(t->data);
     }
     t->data = block;
     t->cap = cap;
 }
 
-/* Returns room bytes at the end of the text for a piece of at least min_len
- * characters, or null when the text would then pass INT_MAX. Checked before
- * growing, so a field that cannot fit is never allocated. */
-char *zo_fmt_text_room(t_text *t, size_t min_len, size_t room) {
-    if (t->failed || min_len > (size_t)INT_MAX - t->len) {
-        t->failed = 1;
-        return 0;
-    }
-    if (room > t->cap - t->len)
-        zo_fmt_text_grow(t, t->len + room);
-    return t->data + t->len;
+void zo_fmt_text_release(t_text *t) {
+    if (zo_fmt_text_on_heap(t))
+        free(t->data);
+    t->data = t->local;
 }
 
-/* Takes n characters already written (and terminated) at the end of the text. */
-void zo_fmt_text_commit(t_text *t, size_t n) {
-    if (n > (size_t)INT_MAX - t->len) {
-        t->failed = 1;
-        return;
-    }
-    t->len += n;
-}
-
-void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
-    char *tail = zo_fmt_text_room(t, n, n + 1);
-    if (!tail)
-        return;
-    memcpy(tail, s, n);
-    tail[n] = '\0';
-    t->len += n;
-}
-
-/* Hands the block to *ret (the caller releases it with zo_strdel) and returns
- * its length; a failed text is released, *ret untouched, errno EOVERFLOW. */
+/* Hands the text to *ret as a heap string (the caller releases it with
+ * zo_strdel; a text still in the frame gets a block of exactly its length
+ * + 1) and returns its length; a failed text is released, *ret untouched,
+ * errno EOVERFLOW. */
 int zo_fmt_text_finish(t_text *t, char **ret) {
     if (t->failed) {
-        free(t->data);
-        t->data = 0;
+        zo_fmt_text_release(t);
         errno = EOVERFLOW;
         return -1;
     }
-    *ret = t->data;
-    t->data = 0;
+    if (zo_fmt_text_on_heap(t)) {
+        *ret = t->data;
+    } else {
+        *ret = (char *)zo_malloc(t->len + 1);
+        memcpy(*ret, t->data, t->len + 1);
+    }
+    t->data = t->local;
     return (int)t->len;
 }

@@ -56,6 +56,7 @@ static void zo_fmt_check_flag_pair(t_fmt *r, char ignored, char present) {
     zo_fmt_neutralise(r, ignored);
 }
 
+/* An empty flags text draws no warning and has nothing to neutralise. */
 void zo_fmt_validate_flags(t_fmt *r) {
     if (r->flags[0] == '\0')
         return;
@@ -81,9 +82,10 @@ void zo_fmt_simplify(t_fmt *r) {
     }
 }
 
-/* 0 for a letter that is converted; '%' and the terminator draw no warning. */
+/* 0 for a letter that is converted: one with a row, or one rewritten into a
+ * letter with a row; '%' and the terminator draw no warning. */
 int zo_fmt_validate_conv(t_fmt *r) {
-    if (r->conv != '\0' && zo_strchr("sSpdDioOuUxXcCb", r->conv))
+    if (r->conv != '\0' && (zo_fmt_row(r->conv) || zo_fmt_rewrite(r->conv)))
         return 0;
     if (r->conv != '%' && r->conv != '\0')
         zo_fmt_error_conv(r->conv);

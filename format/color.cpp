@@ -26,9 +26,18 @@ static const char *zo_fmt_random_code(va_list *ap) {
     return g_colors[n < 0 ? n + ZO_RANDOM_COLORS : n].code;
 }
 
+/* Byte for byte over the five characters; a tag holds no terminator, so the
+ * comparison stops at the end of the format. */
+static int zo_fmt_is_tag_at(const char *at, const char *tag) {
+    for (int i = 0; i < ZO_TAG_LEN; i++)
+        if (at[i] != tag[i])
+            return 0;
+    return 1;
+}
+
 static const char *zo_fmt_named_code(const char *at) {
     for (const t_color *row = g_colors; row->tag; row++)
-        if (zo_strncmp(at, row->tag, ZO_TAG_LEN) == 0)
+        if (zo_fmt_is_tag_at(at, row->tag))
             return row->code;
     return 0;
 }
@@ -37,7 +46,7 @@ static const char *zo_fmt_named_code(const char *at) {
  * null, with nothing moved or taken, when no tag begins there. */
 const char *zo_fmt_color_code(const char **cursor, va_list *ap) {
     const char *code;
-    if (zo_strncmp(*cursor, "{ran}", ZO_TAG_LEN) == 0)
+    if (zo_fmt_is_tag_at(*cursor, "{ran}"))
         code = zo_fmt_random_code(ap);
     else
         code = zo_fmt_named_code(*cursor);

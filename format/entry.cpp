@@ -1,16 +1,23 @@
 /* Entry points of the zo_printf family: thin wrappers that start the
- * argument list and take the one road through zo_vasprintf. */
+ * argument list and take the one road through zo_fmt_build. */
 #include "zo_format.h"
 
+#include <errno.h>
 #include <stdlib.h>
 
-/* One write of the whole text, also when it is empty; nothing on -1. */
+/* One write of the whole text, also when it is empty; nothing on -1 (errno
+ * EOVERFLOW). Written from where it was built, without a copy. */
 int zo_vdprintf(int fd, const char *format, va_list ap) {
-    char *text = 0;
-    int len = zo_vasprintf(&text, format, ap);
-    if (len != -1)
-        zo_putstr_fd(text, fd);
-    zo_strdel(&text);
+    t_text text;
+    zo_fmt_build(&text, format, ap);
+    int len = -1;
+    if (!text.failed) {
+        zo_putstr_fd(text.data, fd);
+        len = (int)text.len;
+    } else {
+        errno = EOVERFLOW;
+    }
+    zo_fmt_text_release(&text);
     return len;
 }
 
