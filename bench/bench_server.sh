@@ -30,11 +30,17 @@ listening() {
     ss -Hltn "sport = :$1" 2>/dev/null | grep -q .
 }
 
+in_use() { # in any state: a port in TIME_WAIT cannot be bound without SO_REUSEADDR
+    ss -Hatn "sport = :$1" 2>/dev/null | grep -q .
+}
+
+# Below the kernel's ephemeral range, where the load's own peers take theirs.
 free_port() {
-    local port
+    local low port
+    read -r low _ </proc/sys/net/ipv4/ip_local_port_range
     for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        listening "$port" || { echo "$port"; return; }
+        port=$((10000 + RANDOM % (low - 10000)))
+        in_use "$port" || { echo "$port"; return; }
     done
     echo "bench_server: no free port found" >&2
     exit 1
