@@ -1,0 +1,94 @@
+// The server under load: 5,000 connections one after another and 5,000 more
+// fifty at a time. Every peer's line comes out once and whole, and afterwards
+// no child is left, not even a zombie, and the parent holds the descriptors
+// it held before.
+#include "reliability_support.h"
+
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+const int k_connections = 5000;
+const int k_at_once = 50;
+
+std::string peer_text(const char *kind, int i) {
+    char text[32];
+    snprintf(text, sizeof text, "%s-%05d", kind, i);
+    return text;
+}
+
+class ServerLoad : public ServerTest {
+  protected:
+    // Each expected text once, in a whole line of the exact log format.
+    void expect_each_once(const std::vector<std::string> &lines, const char *kind, int count) {
+        std::set<std::string> seen;
+        for (const std::string &line : lines) {
+            t_log log = parse_log_line(line);
+            ASSERT_TRUE(log.ok) << "not one whole line: " << line;
+            EXPECT_EQ(log.count, (int)log.text.size() + 1) << line;
+            EXPECT_TRUE(seen.insert(log.text).second) << "logged twice: " << line;
+        }
+        for (int i = 0; i < count; i++)
+            EXPECT_EQ(seen.count(peer_text(kind, i)), 1u) << "missing " << peer_text(kind, i);
+        EXPECT_EQ(lines.size(), (size_t)count);
+    }
+
+    void expect_nothing_left(int descriptors) {
+        EXPECT_TRUE(children_gone(server.pid, 20000))
+            << children_of(server.pid).size() << " children left";
+        EXPECT_EQ(open_fd_count(server.pid), descriptors);
+        EXPECT_TRUE(server_running());
+        output_fill(&server.err, now_ms() + 50);
+        EXPECT_EQ(server.err.data, "");
+    }
+};
+
+// Each peer is logged before the next one connects. (A peer that does not
+// wait outruns fork and fills the backlog of 42, and then the system drops
+// connection requests for a second at a time: slow, but nothing is lost.)
+TEST_F(ServerLoad, FiveThousandConnectionsOneAfterAnother) {
+    ASSERT_NE(start_server(), 0);
+    int descriptors = open_fd_count(server.pid);
+    std::vector<std::string> lines;
+    for (int i = 0; i < k_connections; i++) {
+        {
+            t_socket peer(connect_loopback(port));
+            ASSERT_GE(peer.fd, 0) << "connection " << i;
+            ASSERT_TRUE(send_all(peer.fd, peer_text("seq", i) + "\n"));
+        }
+        std::string line = next_line(5000);
+        ASSERT_NE(line, "") << "connection " << i << " was not logged";
+        lines.push_back(line);
+    }
+    expect_each_once(lines, "seq", k_connections);
+    expect_nothing_left(descriptors);
+}
+
+// Each wave has fifty peers connected at once, so fifty children live side
+// by side and write to the one pipe: their lines must not mix.
+TEST_F(ServerLoad, FiveThousandConnectionsFiftyAtATime) {
+    ASSERT_NE(start_server(), 0);
+    int descriptors = open_fd_count(server.pid);
+    std::vector<std::string> lines;
+    for (int wave = 0; wave < k_connections / k_at_once; wave++) {
+        std::vector<std::unique_ptr<t_socket>> peers;
+        for (int i = 0; i < k_at_once; i++) {
+            peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+            ASSERT_GE(peers.back()->fd, 0) << "wave " << wave << " peer " << i;
+            ASSERT_TRUE(send_all(peers.back()->fd, peer_text("con", wave * k_at_once + i) + "\n"));
+        }
+        std::vector<std::string> got = read_lines(&server.out, k_at_once, 10000);
+        ASSERT_EQ(got.size(), (size_t)k_at_once) << "wave " << wave;
+        std::set<pid_t> pids;
+        for (const std::string &line : got)
+            pids.insert(parse_log_line(line).pid);
+        EXPECT_EQ(pids.size(), (size_t)k_at_once) << "one child per peer in wave " << wave;
+        lines.insert(lines.end(), got.begin(), got.end());
+    }
+    expect_each_once(lines, "con", k_connections);
+    expect_nothing_left(descriptors);
+}
+
+} // namespace

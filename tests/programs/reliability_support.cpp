@@ -1,0 +1,194 @@
+// Stream-exact log checking, ill-behaved peers and /proc views; see
+// reliability_support.h.
+#include "reliability_support.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Digits at pos, moved past; -1 when there are none.
+long long take_number(const std::string &s, size_t *pos) {
+    size_t start = *pos;
+    long long n = 0;
+    while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9' && *pos - start < 12)
+        n = n * 10 + (s[(*pos)++] - '0');
+    return *pos == start ? -1 : n;
+}
+
+// 1: matched and moved past; 0: the output ends first; -1: other bytes.
+int take_exact(const std::string &s, size_t *pos, const std::string &piece) {
+    size_t n = std::min(piece.size(), s.size() - *pos);
+    if (s.compare(*pos, n, piece, 0, n) != 0)
+        return -1;
+    if (n < piece.size())
+        return 0;
+    *pos += n;
+    return 1;
+}
+
+// What a line shows of a chunk: all but its last byte, up to a zero byte.
+std::string shown(const std::string &chunk) {
+    std::string text = chunk.substr(0, chunk.size() - 1);
+    return text.substr(0, text.find('\0'));
+}
+
+// One line at pos: 1 whole and right, 0 not all there yet, -1 wrong.
+int take_line(const std::string &out, size_t *pos, const std::string &stream, t_stream_check *c) {
+    size_t at = *pos;
+    int step = take_exact(out, &at, "==");
+    long long pid = step > 0 ? take_number(out, &at) : 0;
+    if (step > 0 && at < out.size() && pid < 0)
+        step = -1;
+    if (step > 0 && at == out.size())
+        return 0;
+    if (step > 0)
+        step = take_exact(out, &at, "== received ");
+    long long n = step > 0 ? take_number(out, &at) : 0;
+    if (step > 0 && at == out.size())
+        return 0;
+    if (step > 0 && (n < 1 || n > 1023 || c->stream_done + (size_t)n > stream.size()))
+        step = -1;
+    if (step > 0)
+        step = take_exact(out, &at, " bytes: [" + shown(stream.substr(c->stream_done, n)) + "]\n");
+    if (step > 0 && c->pid && c->pid != (pid_t)pid)
+        step = -1;
+    if (step <= 0)
+        return step;
+    c->pid = (pid_t)pid;
+    c->stream_done += (size_t)n;
+    c->lines++;
+    *pos = at;
+    return 1;
+}
+
+} // namespace
+
+t_stream_check check_stream_log(const std::string &output, const std::string &stream) {
+    t_stream_check c;
+    size_t pos = 0;
+    while (c.stream_done < stream.size()) {
+        int step = take_line(output, &pos, stream, &c);
+        if (step < 0)
+            c.error = "log goes wrong at output byte " + std::to_string(pos) + ", stream byte " +
+                      std::to_string(c.stream_done) + ": " + output.substr(pos, 80);
+        if (step <= 0)
+            break;
+    }
+    c.output_used = pos;
+    if (c.error.empty() && c.stream_done == stream.size() && pos != output.size())
+        c.error = "more output after the whole stream: " + output.substr(pos, 80);
+    return c;
+}
+
+t_stream_check read_stream_log(t_output *out, const std::string &stream, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    t_stream_check c = check_stream_log(out->data, stream);
+    while (c.error.empty() && c.stream_done < stream.size() && output_fill(out, deadline))
+        c = check_stream_log(out->data, stream);
+    return c;
+}
+
+std::vector<std::string> read_lines(t_output *out, size_t count, int timeout_ms) {
+    std::vector<std::string> lines;
+    long long deadline = now_ms() + timeout_ms;
+    while (lines.size() < count) {
+        int left = (int)(deadline - now_ms());
+        std::string line = output_next_line(out, left > 0 ? left : 0);
+        if (line.empty())
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void reset_close(int fd) {
+    struct linger abort_on_close = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+    close(fd);
+}
+
+int connect_nonblocking(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, (struct sockaddr *)&a, sizeof a) < 0 && errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int highest_fd(pid_t pid) {
+    int highest = -1;
+    std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return -1;
+    while (struct dirent *entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            highest = std::max(highest, atoi(entry->d_name));
+    closedir(dir);
+    return highest;
+}
+
+// Fields 14 and 15 of /proc/PID/stat, counted after the command's ')'.
+long long cpu_time_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos)
+        return -1;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; i++) {
+        if (i == 14)
+            utime = atoll(field.c_str());
+        if (i == 15)
+            stime = atoll(field.c_str());
+    }
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+bool children_gone(pid_t parent, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    while (!children_of(parent).empty() && now_ms() < deadline)
+        sleep_ms(10);
+    return children_of(parent).empty();
+}
+
+size_t count_of(const std::string &text, const std::string &piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        count++;
+    return count;
+}
+
+// Schoolbook addition on decimal text, for numbers past 64 bits.
+std::string decimal_plus(const std::string &digits, long long addend) {
+    std::string result = digits;
+    long long carry = addend;
+    for (size_t i = result.size(); i-- > 0 && carry != 0;) {
+        long long d = (result[i] - '0') + carry;
+        long long digit = ((d % 10) + 10) % 10;
+        carry = (d - digit) / 10;
+        result[i] = (char)('0' + digit);
+    }
+    while (carry > 0) {
+        result.insert(result.begin(), (char)('0' + carry % 10));
+        carry /= 10;
+    }
+    return result;
+}
