@@ -1,0 +1,332 @@
+// The server against peers and surroundings that misbehave: resets in mid
+// stream, one byte at a time, a megabyte, binary bytes, peers that vanish, a
+// standard output nobody reads, too few descriptors and a fork that fails.
+// Through all of it every byte a peer sent is logged exactly as the log
+// format says, and no process is left behind.
+#include "reliability_support.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace {
+
+class ServerFaults : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        ASSERT_NE(start_server(), 0);
+        descriptors = open_fd_count(server.pid);
+    }
+
+    // The peer's stream, sent in one go, comes out exactly in the log.
+    void expect_stream_logged(const std::string &stream, int timeout_ms = 20000) {
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, stream));
+        t_stream_check c = read_stream_log(&server.out, stream, timeout_ms);
+        EXPECT_EQ(c.error, "");
+        EXPECT_EQ(c.stream_done, stream.size()) << "after " << c.lines << " lines";
+        server.out.data.erase(0, c.output_used);
+    }
+
+    // Still serving, nothing reported, every child reaped, no descriptor kept.
+    void expect_unharmed() {
+        EXPECT_TRUE(children_gone(server.pid, 10000))
+            << children_of(server.pid).size() << " children left";
+        EXPECT_EQ(open_fd_count(server.pid), descriptors);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, "after\n"));
+        t_log log = next_log();
+        EXPECT_TRUE(log.ok);
+        EXPECT_EQ(log.text, "after");
+        output_fill(&server.err, now_ms() + 50);
+        EXPECT_EQ(server.err.data, "");
+    }
+
+    int descriptors = 0;
+};
+
+// A line of the reset peers is either the one awaited or a whole chunk of
+// what they sent before resetting.
+bool awaited_or_tail(const std::string &line, const std::string &awaited) {
+    t_log log = parse_log_line(line);
+    EXPECT_TRUE(log.ok) << line;
+    if (log.ok && log.text == awaited)
+        return true;
+    EXPECT_EQ(log.text, std::string(log.ok ? log.count - 1 : 0, 'r')) << line;
+    return false;
+}
+
+TEST_F(ServerFaults, PeersResetInMidStream) {
+    for (int i = 0; i < 20; i++) {
+        std::string awaited = "part " + std::to_string(i);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, awaited + "\n"));
+        bool found = false;
+        for (std::string line; !found && !(line = next_line()).empty();)
+            found = awaited_or_tail(line, awaited);
+        ASSERT_TRUE(found) << awaited << " was not logged";
+        // More is on its way when the reset comes: what arrives is logged
+        // whole or not at all.
+        send_all(peer.fd, std::string(3000, 'r'));
+        reset_close(peer.fd);
+        peer.fd = -1;
+    }
+    for (std::string line; !(line = next_line(300)).empty();)
+        EXPECT_FALSE(awaited_or_tail(line, "")) << line;
+    expect_unharmed();
+}
+
+TEST_F(ServerFaults, OneByteAtATime) {
+    const std::string stream = "bonjour, one byte at a time\n";
+    {
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        int one = 1;
+        setsockopt(peer.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        for (char c : stream) {
+            ASSERT_TRUE(send_all(peer.fd, std::string(1, c)));
+            sleep_ms(2);
+        }
+    }
+    t_stream_check c = read_stream_log(&server.out, stream, 10000);
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.stream_done, stream.size());
+    EXPECT_GT(c.lines, 1) << "the bytes did not come one by one";
+    server.out.data.erase(0, c.output_used);
+    expect_unharmed();
+}
+
+TEST_F(ServerFaults, OneMegabyte) {
+    std::string stream;
+    for (int i = 0; stream.size() < (1 << 20); i++)
+        stream += "line " + std::to_string(i) + " of a megabyte, with %d and {red} in it\n";
+    stream.resize(1 << 20);
+    expect_stream_logged(stream);
+    expect_unharmed();
+}
+
+// Zero bytes cut a line's text short; escape sequences, '%' and '{' are
+// written as they came.
+TEST_F(ServerFaults, BinaryBytesWithZerosAndEscapes) {
+    std::string stream;
+    for (int round = 0; round < 64; round++) {
+        for (int b = 0; b < 256; b++)
+            stream += (char)((b * 7 + round) & 0xff);
+        stream += "\033[31mred\033[0m %s%n%d {ran}{red}";
+        stream += std::string(1, '\0') + "after a zero\n";
+    }
+    expect_stream_logged(stream);
+    expect_unharmed();
+}
+
+TEST_F(ServerFaults, PeersConnectAndVanish) {
+    std::vector<std::unique_ptr<t_socket>> peers;
+    for (int i = 0; i < 50; i++) {
+        peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_GE(peers.back()->fd, 0);
+    }
+    for (size_t i = 0; i < peers.size(); i += 2) {
+        reset_close(peers[i]->fd);
+        peers[i]->fd = -1;
+    }
+    peers.clear();
+    EXPECT_EQ(next_line(500), "") << "a peer that sent nothing is not logged";
+    expect_unharmed();
+}
+
+// The reading end of standard output is gone: children fail to write their
+// lines and must still read to the end and exit, and the server goes on.
+TEST_F(ServerFaults, StandardOutputWhoseReaderHasGone) {
+    output_close(&server.out);
+    for (int round = 0; round < 3; round++) {
+        std::vector<std::unique_ptr<t_socket>> peers;
+        for (int i = 0; i < 30; i++) {
+            peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+            ASSERT_GE(peers.back()->fd, 0);
+            ASSERT_TRUE(send_all(peers.back()->fd, "into the void\n"));
+        }
+    }
+    EXPECT_TRUE(children_gone(server.pid, 10000))
+        << children_of(server.pid).size() << " children left";
+    EXPECT_EQ(open_fd_count(server.pid), descriptors);
+    EXPECT_TRUE(server_running());
+    output_fill(&server.err, now_ms() + 50);
+    EXPECT_EQ(server.err.data, "");
+}
+
+// Kills what is left of a process group whose leader is gone.
+struct t_group_kill {
+    pid_t group;
+    explicit t_group_kill(pid_t g) : group(g) {}
+    ~t_group_kill() {
+        kill(-group, SIGKILL);
+    }
+};
+
+class ServerLimits : public ServerTest {
+  protected:
+    // Peers connecting while accept cannot take them: they wait in the
+    // backlog or in the system's retries, and send once connected.
+    struct t_waiting {
+        int fd;
+        std::string text;
+        bool sent;
+    };
+
+    void send_when_connected(std::vector<t_waiting> *peers, int timeout_ms) {
+        long long deadline = now_ms() + timeout_ms;
+        size_t unsent = peers->size();
+        while (unsent > 0 && now_ms() < deadline) {
+            unsent = 0;
+            for (t_waiting &p : *peers) {
+                struct pollfd w = {p.fd, POLLOUT, 0};
+                if (!p.sent && poll(&w, 1, 0) == 1 && (w.revents & POLLOUT))
+                    p.sent = send_all(p.fd, p.text + "\n");
+                unsent += !p.sent;
+            }
+            sleep_ms(10);
+        }
+    }
+
+    std::set<std::string> logged_texts(size_t count, int timeout_ms) {
+        std::set<std::string> texts;
+        for (const std::string &line : read_lines(&server.out, count, timeout_ms)) {
+            t_log log = parse_log_line(line);
+            EXPECT_TRUE(log.ok) << line;
+            texts.insert(log.text);
+        }
+        return texts;
+    }
+};
+
+// With 32 descriptors a hundred peers at once are served, since the parent
+// keeps none of theirs. Then the limit drops below the next free descriptor
+// and a hundred more come: accept fails with EMFILE, the server reports and
+// waits instead of spinning, and serves them all once the limit is back.
+TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
+    ASSERT_NE(start_server(nullptr, 32), 0);
+    std::vector<std::unique_ptr<t_socket>> first;
+    for (int i = 0; i < 100; i++) {
+        first.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_GE(first.back()->fd, 0);
+        ASSERT_TRUE(send_all(first.back()->fd, "first " + std::to_string(i) + "\n"));
+    }
+    EXPECT_EQ(logged_texts(100, 20000).size(), 100u);
+
+    struct rlimit scarce, old;
+    ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, nullptr, &old), 0);
+    scarce = {(rlim_t)highest_fd(server.pid) + 1, old.rlim_max};
+    ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &scarce, nullptr), 0);
+    // The accept already waiting took its descriptor under the old limit.
+    {
+        t_socket primer(connect_loopback(port));
+        ASSERT_TRUE(send_all(primer.fd, "primer\n"));
+        ASSERT_EQ(next_log().text, "primer");
+    }
+    std::vector<t_waiting> second;
+    for (int i = 0; i < 100; i++) {
+        second.push_back({connect_nonblocking(port), "second " + std::to_string(i), false});
+        ASSERT_GE(second.back().fd, 0);
+    }
+    long long cpu_before = cpu_time_ms(server.pid);
+    long long window_end = now_ms() + 3000;
+    send_when_connected(&second, 100);
+    while (output_fill(&server.err, window_end)) {
+    }
+    long long cpu_spent = cpu_time_ms(server.pid) - cpu_before;
+    const std::string report = "server: Too many open files\n";
+    size_t reports = count_of(server.err.data, report);
+    EXPECT_EQ(server.err.data.size(), reports * report.size()) << server.err.data.substr(0, 200);
+    EXPECT_GE(reports, 2u);
+    EXPECT_LE(reports, 20u) << "a lasting shortage must not flood standard error";
+    EXPECT_LT(cpu_spent, 500) << "ms of CPU in a 3 s shortage: the server spins";
+    EXPECT_EQ(next_line(0), "") << "nothing is forked for a failed accept";
+    printf("shortage of 3 s: %zu reports, %lld ms of CPU\n", reports, cpu_spent);
+
+    ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &old, nullptr), 0);
+    send_when_connected(&second, 30000);
+    std::set<std::string> texts = logged_texts(100, 30000);
+    EXPECT_EQ(texts.size(), 100u) << "peers that waited through the shortage are served";
+    for (t_waiting &p : second)
+        close(p.fd);
+    first.clear();
+    EXPECT_TRUE(children_gone(server.pid, 10000));
+    t_socket late(connect_loopback(port));
+    ASSERT_GE(late.fd, 0);
+    ASSERT_TRUE(send_all(late.fd, "late\n"));
+    EXPECT_EQ(next_log(3000).text, "late");
+}
+
+// A preloaded fork succeeds three times and then fails: the server reports
+// with perror and ends with 1, and the three children it had started serve
+// their peers to the end (they come back to us, the subreaper, to be reaped).
+TEST_F(ServerLimits, FailedForkEndsTheServerButNotItsChildren) {
+    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+    setenv("LD_PRELOAD", ZO_FORK_FAIL_SHIM, 1);
+    setenv("ZO_FORK_FAIL_AFTER", "3", 1);
+    // A sanitized server would refuse a library loaded before its runtime.
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(),
+           1);
+    int started = start_server();
+    unsetenv("LD_PRELOAD");
+    unsetenv("ZO_FORK_FAIL_AFTER");
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    ASSERT_NE(started, 0);
+
+    std::vector<std::unique_ptr<t_socket>> peers;
+    std::set<pid_t> children;
+    for (int i = 0; i < 3; i++) {
+        peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_TRUE(send_all(peers.back()->fd, "before\n"));
+        t_log log = next_log();
+        EXPECT_EQ(log.text, "before");
+        children.insert(log.pid);
+    }
+    ASSERT_EQ(children.size(), 3u);
+    t_socket fourth(connect_loopback(port));
+    ASSERT_GE(fourth.fd, 0);
+    int status = -1;
+    long long deadline = now_ms() + 5000;
+    while (waitpid(server.pid, &status, WNOHANG) == 0 && now_ms() < deadline)
+        sleep_ms(10);
+    ASSERT_TRUE(WIFEXITED(status)) << "the server did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    while (output_fill(&server.err, now_ms() + 200)) {
+    }
+    EXPECT_EQ(server.err.data, "server: Resource temporarily unavailable\n");
+    t_group_kill orphans(server.pid); // its children live on in its group
+    server.pid = -1;                  // reaped: its number may be reused
+
+    for (auto &peer : peers)
+        ASSERT_TRUE(send_all(peer->fd, "after\n"));
+    for (int i = 0; i < 3; i++) {
+        t_log log = next_log();
+        EXPECT_EQ(log.text, "after");
+        EXPECT_EQ(children.count(log.pid), 1u);
+    }
+    peers.clear();
+    for (pid_t child : children) {
+        int child_status = -1;
+        deadline = now_ms() + 5000;
+        while (waitpid(child, &child_status, WNOHANG) == 0 && now_ms() < deadline)
+            sleep_ms(10);
+        EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
+            << "child " << child << " status " << child_status;
+    }
+}
+
+} // namespace
