@@ -35,6 +35,13 @@ class ServerLoad : public ServerTest {
         EXPECT_EQ(lines.size(), (size_t)count);
     }
 
+    bool children_at_least(size_t count, int timeout_ms) {
+        long long deadline = now_ms() + timeout_ms;
+        while (children_of(server.pid).size() < count && now_ms() < deadline)
+            sleep_ms(1);
+        return children_of(server.pid).size() >= count;
+    }
+
     void expect_nothing_left(int descriptors) {
         EXPECT_TRUE(children_gone(server.pid, 20000))
             << children_of(server.pid).size() << " children left";
@@ -67,18 +74,25 @@ TEST_F(ServerLoad, FiveThousandConnectionsOneAfterAnother) {
 }
 
 // Each wave has fifty peers connected at once, so fifty children live side
-// by side and write to the one pipe: their lines must not mix.
+// by side and write to the one pipe at the same moment: their lines must not
+// mix. Peers connect in halves and wait for their children, as more than 42
+// unaccepted at once would overflow the backlog and stall for a second.
 TEST_F(ServerLoad, FiveThousandConnectionsFiftyAtATime) {
     ASSERT_NE(start_server(), 0);
     int descriptors = open_fd_count(server.pid);
     std::vector<std::string> lines;
     for (int wave = 0; wave < k_connections / k_at_once; wave++) {
+        ASSERT_TRUE(children_gone(server.pid, 5000)) << "wave " << wave;
         std::vector<std::unique_ptr<t_socket>> peers;
         for (int i = 0; i < k_at_once; i++) {
             peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
             ASSERT_GE(peers.back()->fd, 0) << "wave " << wave << " peer " << i;
-            ASSERT_TRUE(send_all(peers.back()->fd, peer_text("con", wave * k_at_once + i) + "\n"));
+            if (i + 1 == k_at_once / 2 || i + 1 == k_at_once) {
+                ASSERT_TRUE(children_at_least(i + 1, 5000)) << "wave " << wave;
+            }
         }
+        for (int i = 0; i < k_at_once; i++)
+            ASSERT_TRUE(send_all(peers[i]->fd, peer_text("con", wave * k_at_once + i) + "\n"));
         std::vector<std::string> got = read_lines(&server.out, k_at_once, 10000);
         ASSERT_EQ(got.size(), (size_t)k_at_once) << "wave " << wave;
         std::set<pid_t> pids;
