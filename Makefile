@@ -43,6 +43,7 @@ demo: build
 
 bench: build
 	$(BUILD)/bin/zo_bench
+	$(BUILD)/bin/zo_heap
 
 bench-server: build
 	bench/bench_server.sh $(BUILD)/bin

@@ -1,5 +1,5 @@
-// Shared pieces of the formatting benchmark: the workload rows, the peers'
-// adaptors that are not templates, the heap counter and the results table.
+// Shared pieces of the formatting benchmarks: the workload rows, the peers'
+// adaptors that are not templates and the results table.
 #ifndef ZO_BENCH_H
 #define ZO_BENCH_H
 
@@ -26,8 +26,7 @@ struct t_row {
     int variants;     // argument sets cycled through, one per call
     bool scaling;     // part of the scaling series: judged per byte
     t_call call[LIB_COUNT];
-    double bytes;         // mean text length over the variants, from the check
-    double zo_heap_ratio; // peak heap of one zo call divided by its text length
+    double bytes; // mean text length over the variants, from the check
 };
 
 extern const char *const g_lib_names[LIB_COUNT];
@@ -36,10 +35,12 @@ extern const char *const g_lib_names[LIB_COUNT];
 int stb_asprintf(char **out, const char *format, ...);
 int stb_dprintf(int fd, const char *format, ...);
 
-// Peak bytes held by the allocations made between start and stop, counted
-// through the linker's --wrap of malloc, calloc, realloc and free.
-void heap_track_start(void);
-size_t heap_track_stop(void);
+// Every row of the benchmark; the descriptor rows write to devnull.
+std::vector<t_row> bench_workloads(int devnull);
+
+// Stops the process when the libraries give different texts for the row;
+// sets its mean text length.
+void bench_check(t_row *row);
 
 // Runs the registered benchmarks with a reporter that keeps the medians, then
 // prints the comparison tables for the rows.

@@ -1,10 +1,14 @@
-// Heap counter for the benchmark: zo_bench links with --wrap=malloc,calloc,
-// realloc,free, so every allocation made by libzo and by this binary's own
-// code passes here (those inside shared libraries do not).
+// zo_heap: the most heap that one zo call holds at once, per workload, beside
+// the length of the text it makes. The binary links with --wrap=malloc,calloc,
+// realloc,free, so every allocation that libzo makes passes the counter here;
+// zo_bench has no such wrapper, which would slow libzo's calls alone.
 #include "bench.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 extern "C" {
 void *__real_malloc(size_t n);
@@ -67,13 +71,50 @@ extern "C" void __wrap_free(void *p) {
     __real_free(p);
 }
 
-void heap_track_start(void) {
+static void heap_track_start(void) {
     g_heap.live = 0;
     g_heap.peak = 0;
     g_heap.on = true;
 }
 
-size_t heap_track_stop(void) {
+static size_t heap_track_stop(void) {
     g_heap.on = false;
     return (size_t)g_heap.peak;
+}
+
+// Limit on the peak: about three times the text, and a small fixed part that
+// only short texts notice.
+static const double k_heap_per_byte = 3.0;
+static const size_t k_heap_fixed = 512;
+
+// Measured on the row's first argument set.
+static bool print_peak(const t_row &row) {
+    std::string text;
+    row.call[LIB_ZO](&row, 0, &text);
+    heap_track_start();
+    row.call[LIB_ZO](&row, 0, nullptr);
+    size_t peak = heap_track_stop();
+    double n = (double)text.size();
+    bool met = (double)peak <= k_heap_per_byte * n + (double)k_heap_fixed;
+    printf("%-18s | %12zu | %12zu | %7.2f | %s\n", row.name.c_str(), text.size(), peak,
+           n > 0 ? (double)peak / n : 0.0, met ? "met" : "MISSED");
+    return met;
+}
+
+int main(void) {
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull < 0) {
+        perror("zo_heap: /dev/null");
+        return 1;
+    }
+    std::vector<t_row> rows = bench_workloads(devnull);
+    printf("Peak heap of one zo call (limit 3 x text + %zu bytes)\n", k_heap_fixed);
+    printf("%-18s | %12s | %12s | %7s |\n", "workload", "text bytes", "peak bytes", "ratio");
+    bool all = true;
+    for (t_row &row : rows) {
+        bench_check(&row);
+        all = print_peak(row) && all;
+    }
+    close(devnull);
+    return all ? 0 : 1;
 }

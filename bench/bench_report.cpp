@@ -66,7 +66,7 @@ static void print_header(const char *first, const char *unit) {
         std::string label = std::string(g_lib_names[lib]) + " " + unit;
         printf(" | %10s", label.c_str());
     }
-    printf(" | %8s | %8s | %8s | %s\n", "zo/libc", "fmt/libc", "stb/libc", "zo heap/text");
+    printf(" | %8s | %8s | %8s\n", "zo/libc", "fmt/libc", "stb/libc");
 }
 
 static void print_row(const t_medians &m, const t_row &row, bool per_byte) {
@@ -80,7 +80,7 @@ static void print_row(const t_medians &m, const t_row &row, bool per_byte) {
     for (int lib = LIB_ZO; lib < LIB_COUNT; lib++)
         if (lib != LIB_LIBC)
             print_ratio(ns[lib], ns[LIB_LIBC]);
-    printf(" | %5.2f\n", row.zo_heap_ratio);
+    printf("\n");
 }
 
 static const t_row *find_row(const std::vector<t_row> &rows, const char *name) {
