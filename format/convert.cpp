@@ -72,7 +72,7 @@ static uint64_t zo_fmt_unsigned_arg(const t_fmt *r, va_list *ap) {
 /* Digits in the row's alphabet. */
 static void zo_fmt_piece_unsigned(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
     uint64_t value = zo_fmt_unsigned_arg(r, ap);
-    uint32_t radix = (uint32_t)zo_strlen(row->base);
+    uint32_t radix = (uint32_t)zo_fmt_short_len(row->base);
     char *end = p->buf + sizeof p->buf;
     zo_fmt_piece_at(p, radix < 2 ? end : zo_fmt_digits(end, value, row->base, radix));
 }

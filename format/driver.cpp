@@ -48,7 +48,7 @@ static void zo_fmt_step_literal(t_text *t, const char **cursor) {
 static void zo_fmt_step_color(t_text *t, const char **cursor, va_list *ap) {
     const char *code = zo_fmt_color_code(cursor, ap);
     if (code) {
-        zo_fmt_text_append(t, code, strlen(code));
+        zo_fmt_text_append(t, code, zo_fmt_short_len(code));
         return;
     }
     zo_fmt_text_append(t, "{", 1);

@@ -134,6 +134,16 @@ static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
     return 0;
 }
 
+/* Length of a short constant text (a digit alphabet, an escape sequence):
+ * counted in place, cheaper than a call for a handful of bytes. The 32-bit
+ * count keeps the compiler from turning the loop back into strlen. */
+static inline uint32_t zo_fmt_short_len(const char *s) {
+    uint32_t n = 0;
+    while (s[n])
+        n++;
+    return n;
+}
+
 /* 0 and a negative value (from a '*' argument) both mean no precision. */
 static inline int zo_fmt_has_precision(const t_fmt *r) {
     return r->precision > 0;
