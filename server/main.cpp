@@ -32,7 +32,7 @@ int main(int argc, char **argv) {
     int listener;
 
     /* First, so that even the usage line cannot die of a closed stderr. */
-    if (set_up_signals() < 0) {
+    if (open_standard_descriptors() < 0 || set_up_signals() < 0) {
         perror(argv[0]);
         return 1;
     }

@@ -4,6 +4,7 @@
 #define SERVER_H
 
 int create_server(int port);
+int open_standard_descriptors(void);
 int set_up_signals(void);
 int accept_connection(int listener, const char *name);
 void serve_connection(int conn) __attribute__((noreturn));

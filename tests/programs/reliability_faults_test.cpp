@@ -21,6 +21,15 @@
 
 namespace {
 
+// Kills what is left of a process group whose leader is gone.
+struct t_group_kill {
+    pid_t group;
+    explicit t_group_kill(pid_t g) : group(g) {}
+    ~t_group_kill() {
+        kill(-group, SIGKILL);
+    }
+};
+
 class ServerFaults : public ServerTest {
   protected:
     void SetUp() override {
@@ -168,14 +177,43 @@ TEST_F(ServerFaults, StandardOutputWhoseReaderHasGone) {
     EXPECT_EQ(server.err.data, "");
 }
 
-// Kills what is left of a process group whose leader is gone.
-struct t_group_kill {
-    pid_t group;
-    explicit t_group_kill(pid_t g) : group(g) {}
-    ~t_group_kill() {
-        kill(-group, SIGKILL);
+// Started with standard descriptors closed, the server must not let its
+// sockets take their numbers: the log line written to descriptor 1 would
+// then go back to the peer, and a report on descriptor 2 to the network.
+TEST(ServerDescriptors, ClosedStandardDescriptorsNeverCarryTheLogToAPeer) {
+    const std::vector<std::vector<int>> closed_sets = {
+        {0,  1},
+        {1 },
+        {1, 2},
+        {0, 1, 2},
+        {2 }
+    };
+    for (const std::vector<int> &closed : closed_sets) {
+        std::string shown;
+        for (int fd : closed)
+            shown += std::to_string(fd) + " ";
+        SCOPED_TRACE("closed: " + shown);
+        t_child server = spawn_without({"server", std::to_string(free_port())}, closed);
+        ASSERT_GT(server.pid, 0);
+        t_group_kill cleanup(server.pid);
+        int port = 0;
+        long long deadline = now_ms() + 5000;
+        while (!(port = listening_port(server.pid)) && now_ms() < deadline)
+            sleep_ms(5);
+        ASSERT_NE(port, 0);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, "secret\n"));
+        struct pollfd p = {peer.fd, POLLIN, 0};
+        char back[256];
+        ssize_t n = poll(&p, 1, 300) == 1 ? recv(peer.fd, back, sizeof back, 0) : 0;
+        EXPECT_EQ(n, 0) << "sent back to the peer: " << std::string(back, n > 0 ? n : 0);
+        EXPECT_EQ(waitpid(server.pid, nullptr, WNOHANG), 0) << "the server ended";
+        kill(-server.pid, SIGKILL);
+        waitpid(server.pid, nullptr, 0);
+        output_close(&server.err);
     }
-};
+}
 
 class ServerLimits : public ServerTest {
   protected:

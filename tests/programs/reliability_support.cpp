@@ -111,6 +111,36 @@ std::vector<std::string> read_lines(t_output *out, size_t count, int timeout_ms)
     return lines;
 }
 
+t_child spawn_without(const std::vector<std::string> &argv, const std::vector<int> &closed) {
+    t_child child;
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) < 0)
+        return child;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    std::string path = program_path(argv[0]);
+    child.pid = fork();
+    if (child.pid == 0) {
+        setpgid(0, 0);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(err[1], 2);
+        close_range(3, ~0U, 0);
+        for (int fd : closed)
+            close(fd);
+        execv(path.c_str(), args.data());
+        _exit(127);
+    }
+    if (child.pid > 0)
+        setpgid(child.pid, child.pid);
+    close(err[1]);
+    child.err.fd = err[0];
+    return child;
+}
+
 void reset_close(int fd) {
     struct linger abort_on_close = {1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);

@@ -29,6 +29,10 @@ t_stream_check read_stream_log(t_output *out, const std::string &stream, int tim
 // Whole lines until count have come or the time is up.
 std::vector<std::string> read_lines(t_output *out, size_t count, int timeout_ms);
 
+// Starts a program with the listed standard descriptors (0, 1, 2) closed;
+// the others open on /dev/null, stderr on a pipe. It leads its own group.
+t_child spawn_without(const std::vector<std::string> &argv, const std::vector<int> &closed);
+
 // Closes with SO_LINGER 0: the peer sees a reset instead of an end of stream.
 void reset_close(int fd);
 int connect_nonblocking(int port); // connection may still be in progress
