@@ -34,9 +34,16 @@ static void zo_fmt_neutralise(t_fmt *r, char flag) {
 
 /* A letter that the rewriting turns into another is judged by that row;
  * '%' and unsupported letters have none and skip this step. */
+static const t_conv *zo_fmt_row_to_judge(char conv) {
+    const t_conv *row = zo_fmt_row(conv);
+    if (row)
+        return row;
+    const t_rewrite *rewrite = zo_fmt_rewrite(conv);
+    return rewrite ? zo_fmt_row(rewrite->to) : 0;
+}
+
 static void zo_fmt_check_flags_against_row(t_fmt *r) {
-    const t_rewrite *rewrite = zo_fmt_rewrite(r->conv);
-    const t_conv *row = zo_fmt_row(rewrite ? rewrite->to : r->conv);
+    const t_conv *row = zo_fmt_row_to_judge(r->conv);
     if (!row)
         return;
     for (size_t i = 0; i < sizeof r->flags && r->flags[i]; i++) {

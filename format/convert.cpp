@@ -6,7 +6,7 @@
 #include <string.h>
 
 /* Columns: letter, flags it takes, digit alphabet, converter, '#' form. */
-const t_conv g_convs[9] = {
+constexpr t_conv g_convs[9] = {
     {'d', "0- +", "0123456789",       zo_signed_conversion,   0              },
     {'i', "0- +", "0123456789",       zo_signed_conversion,   0              },
     {'u', "0-",   "0123456789",       zo_unsigned_conversion, 0              },
@@ -23,6 +23,26 @@ const t_conv *zo_fmt_row(char conv) {
         if (g_convs[i].conv == conv)
             return &g_convs[i];
     return 0;
+}
+
+/* Each row's radix, the length of its alphabet, counted once at compile time. */
+typedef struct s_radixes {
+    uint32_t of[sizeof g_convs / sizeof g_convs[0]];
+} t_radixes;
+
+static constexpr t_radixes zo_fmt_count_radixes() {
+    t_radixes radixes = {};
+    for (size_t i = 0; i < sizeof g_convs / sizeof g_convs[0]; i++)
+        while (g_convs[i].base[radixes.of[i]])
+            radixes.of[i]++;
+    return radixes;
+}
+
+static constexpr t_radixes g_fmt_radixes = zo_fmt_count_radixes();
+
+/* For a row of g_convs, as zo_fmt_row returns it. */
+static uint32_t zo_fmt_radix(const t_conv *row) {
+    return g_fmt_radixes.of[row - g_convs];
 }
 
 /* The block a converted text is padded in: W + 5 bytes when the width W is
@@ -72,7 +92,7 @@ static uint64_t zo_fmt_unsigned_arg(const t_fmt *r, va_list *ap) {
 /* Digits in the row's alphabet. */
 static void zo_fmt_piece_unsigned(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
     uint64_t value = zo_fmt_unsigned_arg(r, ap);
-    uint32_t radix = (uint32_t)zo_fmt_short_len(row->base);
+    uint32_t radix = zo_fmt_radix(row);
     char *end = p->buf + sizeof p->buf;
     zo_fmt_piece_at(p, radix < 2 ? end : zo_fmt_digits(end, value, row->base, radix));
 }
