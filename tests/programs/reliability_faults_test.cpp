@@ -108,7 +108,7 @@ TEST_F(ServerFaults, OneByteAtATime) {
         setsockopt(peer.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         for (char c : stream) {
             ASSERT_TRUE(send_all(peer.fd, std::string(1, c)));
-            sleep_ms(2);
+            sleep_ms(5);
         }
     }
     t_stream_check c = read_stream_log(&server.out, stream, 10000);
