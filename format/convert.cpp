@@ -18,11 +18,24 @@ constexpr t_conv g_convs[9] = {
     {'c', "-",    "",                 zo_char_conversion,     0              },
 };
 
-const t_conv *zo_fmt_row(char conv) {
+/* Each letter's row in g_convs, plus one (0: no row), built at compile time
+ * so that finding a row costs one load. */
+typedef struct s_row_index {
+    unsigned char of[256];
+} t_row_index;
+
+static constexpr t_row_index zo_fmt_index_rows() {
+    t_row_index index = {};
     for (size_t i = 0; i < sizeof g_convs / sizeof g_convs[0]; i++)
-        if (g_convs[i].conv == conv)
-            return &g_convs[i];
-    return 0;
+        index.of[(unsigned char)g_convs[i].conv] = (unsigned char)(i + 1);
+    return index;
+}
+
+static constexpr t_row_index g_fmt_row_index = zo_fmt_index_rows();
+
+const t_conv *zo_fmt_row(char conv) {
+    unsigned char at = g_fmt_row_index.of[(unsigned char)conv];
+    return at ? &g_convs[at - 1] : 0;
 }
 
 /* Each row's radix, the length of its alphabet, counted once at compile time. */
