@@ -1,6 +1,11 @@
 // The stb_sprintf peer: its implementation lives in this one file, wrapped to
 // return an owned string (asprintf's contract) or to write to a descriptor.
 #define STB_SPRINTF_IMPLEMENTATION
+// stb writes digit pairs through unaligned pointers, which UBSan reports; the
+// sanitized build (ZO_SANITIZE, ASan with UBSan) takes stb's aligned road.
+#if defined(__SANITIZE_ADDRESS__)
+#define STB_SPRINTF_NOUNALIGNED
+#endif
 #include <stb/stb_sprintf.h>
 
 #include "bench.h"
