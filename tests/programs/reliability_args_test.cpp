@@ -39,6 +39,21 @@ TEST(ArgumentShapes, WrongCountsEndWith255AndTheUsageLine) {
     }
 }
 
+// Not even a program name: the system gives an empty one (or none, on
+// older kernels), and the usage line still comes, with status 255.
+TEST(ArgumentShapes, NoProgramNameAtAll) {
+    for (const char *program : {"server", "client"}) {
+        SCOPED_TRACE(program);
+        t_spawn how;
+        how.binary = program;
+        t_run r = run_program(how);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err.rfind("usage: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // Port texts that all come to the free port p.
 struct t_port_case {
     const char *shape;
