@@ -1,5 +1,5 @@
 /* The driver: one left-to-right walk of a format into one growing text.
- * Every function of the zo_printf family comes here through zo_vasprintf. */
+ * Every function of the zo_printf family comes here through zo_fmt_build. */
 #include "zo_format.h"
 
 #include <string.h>
