@@ -1,4 +1,4 @@
-/* Private header of the formatting engine: the specification record and the
+/* Private header of the formatting engine: the conversion record and the
  * two tables that carry the behaviour of conversions and colour tags. */
 #ifndef ZO_FORMAT_H
 #define ZO_FORMAT_H

@@ -1,4 +1,4 @@
-// The specification record and its parser: what each specification fills
+// The conversion record and its parser: what each specification fills
 // in, which arguments it takes, where the cursor ends, and the record dump.
 #include "capture.h"
 #include "malloc_shim.h"
@@ -37,7 +37,7 @@ t_parsed parse_list(const char *spec, va_list *ap) {
 }
 
 // Parses spec (the text after a '%') with int arguments; the caller passes
-// one more than the specification takes, which shows up as next_arg.
+// one more than the conversion takes, which shows up as next_arg.
 t_parsed parse(const char *spec, ...) {
     va_list ap;
     va_start(ap, spec);
