@@ -34,11 +34,13 @@ char *zo_strcpy(char *dst, const char *src);
 void zo_strdel(char **as);
 char *zo_strdup(const char *s); /* new heap string, caller releases with zo_strdel */
 int zo_strequ(const char *a, const char *b);
-char *zo_strjoin(const char *a, const char *b); /* new heap string, caller releases with zo_strdel */
+/* new heap string, caller releases with zo_strdel */
+char *zo_strjoin(const char *a, const char *b);
 size_t zo_strlen(const char *s);
 char *zo_strncat(char *dst, const char *src, size_t n);
 int zo_strncmp(const char *a, const char *b, int n);
-char *zo_strnew(size_t n); /* new zeroed heap string of n + 1 bytes, caller releases with zo_strdel */
+/* new zeroed heap string of n + 1 bytes, caller releases with zo_strdel */
+char *zo_strnew(size_t n);
 char *zo_strrev(char *s);
 
 /* Descriptor output, unbuffered. */
