@@ -14,13 +14,17 @@ struct t_usage_case {
 
 // The usage line names the program as it was invoked, path and all.
 const t_usage_case g_usage_cases[] = {
-    {"server", {"server"},                              "usage: server <port>\n"       },
-    {"server", {"server", "4242", "4243"},              "usage: server <port>\n"       },
-    {"server", {"/opt/zo/srv"},                         "usage: /opt/zo/srv <port>\n"  },
-    {"client", {"client"},                              "usage: client <addr> <port>\n"},
-    {"client", {"client", "127.0.0.1"},                 "usage: client <addr> <port>\n"},
-    {"client", {"client", "127.0.0.1", "4242", "4243"}, "usage: client <addr> <port>\n"},
-    {"client", {"./cl", "127.0.0.1"},                   "usage: ./cl <addr> <port>\n"  },
+    {"server", {"server"},                                     "usage: server <port>\n"       },
+    {"server", {"server", "4242", "4243"},                     "usage: server <port>\n"       },
+    {"server", {"server", "", ""},                             "usage: server <port>\n"       },
+    {"server", {"server", "1", "2", "3", "4", "5", "6"},       "usage: server <port>\n"       },
+    {"client", {"client", ""},                                 "usage: client <addr> <port>\n"},
+    {"client", {"client", "", "", "", "", "", "", "", "", ""}, "usage: client <addr> <port>\n"},
+    {"server", {"/opt/zo/srv"},                                "usage: /opt/zo/srv <port>\n"  },
+    {"client", {"client"},                                     "usage: client <addr> <port>\n"},
+    {"client", {"client", "127.0.0.1"},                        "usage: client <addr> <port>\n"},
+    {"client", {"client", "127.0.0.1", "4242", "4243"},        "usage: client <addr> <port>\n"},
+    {"client", {"./cl", "127.0.0.1"},                          "usage: ./cl <addr> <port>\n"  },
 };
 
 TEST(CommandLine, WrongArgumentCountPrintsUsageAndEndsWith255) {

@@ -10,35 +10,6 @@ namespace {
 // 2^64: every one of its multiples is 0 modulo 2^32.
 const std::string k_two_to_64 = "18446744073709551616";
 
-struct t_count_case {
-    std::vector<std::string> argv;
-    const char *usage;
-};
-
-const t_count_case g_count_cases[] = {
-    {{"server"},                                     "usage: server <port>\n"       },
-    {{"server", "1", "2"},                           "usage: server <port>\n"       },
-    {{"server", "", ""},                             "usage: server <port>\n"       },
-    {{"server", "1", "2", "3", "4", "5", "6"},       "usage: server <port>\n"       },
-    {{"client"},                                     "usage: client <addr> <port>\n"},
-    {{"client", ""},                                 "usage: client <addr> <port>\n"},
-    {{"client", "127.0.0.1"},                        "usage: client <addr> <port>\n"},
-    {{"client", "127.0.0.1", "1", "2"},              "usage: client <addr> <port>\n"},
-    {{"client", "", "", "", "", "", "", "", "", ""}, "usage: client <addr> <port>\n"},
-};
-
-TEST(ArgumentShapes, WrongCountsEndWith255AndTheUsageLine) {
-    for (const t_count_case &c : g_count_cases) {
-        SCOPED_TRACE(c.argv[0] + " with " + std::to_string(c.argv.size() - 1) + " arguments");
-        t_spawn how;
-        how.argv = c.argv;
-        t_run r = run_program(how);
-        EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, c.usage);
-        EXPECT_EQ(r.out, "");
-    }
-}
-
 // Not even a program name: the system gives an empty one (or none, on
 // older kernels), and the usage line still comes, with status 255.
 TEST(ArgumentShapes, NoProgramNameAtAll) {
