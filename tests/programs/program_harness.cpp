@@ -279,8 +279,9 @@ long long io_counter(pid_t pid, const char *field) {
     return -1;
 }
 
-// A socket of pid in state LISTEN (0A) in its /proc/PID/net/tcp, matched by inode.
-int listening_port(pid_t pid) {
+// The line of pid's socket in state LISTEN (0A) in its /proc/PID/net/tcp,
+// matched by inode: its port, and the connections waiting to be accepted.
+static bool listening_entry(pid_t pid, int *port, int *waiting) {
     std::set<std::string> inodes;
     for (const std::string &link : fd_links(pid))
         if (link.rfind("socket:[", 0) == 0)
@@ -293,10 +294,23 @@ int listening_port(pid_t pid) {
         std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
         fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
             timeout >> inode;
-        if (state == "0A" && inodes.count(inode))
-            return (int)strtol(local.substr(local.find(':') + 1).c_str(), nullptr, 16);
+        if (state != "0A" || !inodes.count(inode))
+            continue;
+        *port = (int)strtol(local.substr(local.find(':') + 1).c_str(), nullptr, 16);
+        *waiting = (int)strtol(queues.substr(queues.find(':') + 1).c_str(), nullptr, 16);
+        return true;
     }
-    return 0;
+    return false;
+}
+
+int listening_port(pid_t pid) {
+    int port = 0, waiting = 0;
+    return listening_entry(pid, &port, &waiting) ? port : 0;
+}
+
+int accept_queue_length(pid_t pid) {
+    int port = 0, waiting = 0;
+    return listening_entry(pid, &port, &waiting) ? waiting : -1;
 }
 
 t_log parse_log_line(const std::string &line) {

@@ -71,6 +71,7 @@ std::vector<t_proc> children_of(pid_t parent);
 int open_fd_count(pid_t pid);
 long long io_counter(pid_t pid, const char *field); // -1 once the process is gone
 int listening_port(pid_t pid);                      // 0 while pid listens on nothing
+int accept_queue_length(pid_t pid); // connections not yet accepted; -1 without a listener
 
 // One server log line: ==PID== received N bytes: [TEXT]
 struct t_log {

@@ -192,11 +192,18 @@ long long cpu_time_ms(pid_t pid) {
     return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// Gone for good: no child, and no connection left in the accept queue that
+// would fork another one. Seen twice in a row, since a child may be forked
+// between one look at the queue and the next look at the children.
 bool children_gone(pid_t parent, int timeout_ms) {
     long long deadline = now_ms() + timeout_ms;
-    while (!children_of(parent).empty() && now_ms() < deadline)
-        sleep_ms(10);
-    return children_of(parent).empty();
+    int quiet = 0;
+    while (quiet < 2 && now_ms() < deadline) {
+        bool idle = children_of(parent).empty() && accept_queue_length(parent) <= 0;
+        quiet = idle ? quiet + 1 : 0;
+        sleep_ms(idle ? 50 : 10);
+    }
+    return quiet >= 2;
 }
 
 size_t count_of(const std::string &text, const std::string &piece) {
