@@ -257,6 +257,7 @@ class ServerLimits : public ServerTest {
 // waits instead of spinning, and serves them all once the limit is back.
 TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
     ASSERT_NE(start_server(nullptr, 32), 0);
+    int idle = open_fd_count(server.pid);
     std::vector<std::unique_ptr<t_socket>> first;
     for (int i = 0; i < 100; i++) {
         first.push_back(std::make_unique<t_socket>(connect_loopback(port)));
@@ -264,6 +265,12 @@ TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
         ASSERT_TRUE(send_all(first.back()->fd, "first " + std::to_string(i) + "\n"));
     }
     EXPECT_EQ(logged_texts(100, 20000).size(), 100u);
+    // The last connection may still be open in the parent, just after its
+    // fork: the limit must be set from the descriptors it keeps for good.
+    long long settled = now_ms() + 5000;
+    while (open_fd_count(server.pid) != idle && now_ms() < settled)
+        sleep_ms(5);
+    ASSERT_EQ(open_fd_count(server.pid), idle);
 
     struct rlimit scarce, old;
     ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, nullptr, &old), 0);
