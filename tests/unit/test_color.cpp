@@ -1,6 +1,7 @@
 // Colour tags: every row of the table, {ran} and its argument, text that is
 // no tag, and zo_printf_color's own contract on the result and the cursor.
 #include "capture.h"
+#include "format_quiet.h"
 #include "zo_format.h"
 
 #include <climits>
@@ -10,17 +11,6 @@
 #include <string>
 
 namespace {
-
-template <typename... A> std::string format(const char *spec, A... args) {
-    char *s = nullptr;
-    capture_start();
-    int n = zo_asprintf(&s, spec, args...);
-    EXPECT_TRUE(capture_stop().empty()) << spec;
-    std::string text = s;
-    EXPECT_EQ(n, (int)text.size());
-    zo_strdel(&s);
-    return text;
-}
 
 struct t_tag_case {
     const char *tag;
@@ -46,7 +36,7 @@ TEST(FmtColor, EveryTagInTableOrder) {
     for (const t_tag_case &c : k_tags) {
         EXPECT_STREQ(g_colors[i].tag, c.tag);
         EXPECT_STREQ(g_colors[i].code, c.code);
-        EXPECT_EQ(format((std::string(c.tag) + "x").c_str()), std::string(c.code) + "x");
+        EXPECT_EQ(format_quiet((std::string(c.tag) + "x").c_str()), std::string(c.code) + "x");
         i++;
     }
     EXPECT_EQ(g_colors[11].tag, nullptr);
@@ -72,19 +62,19 @@ const t_random_case k_random[] = {
 
 TEST(FmtColor, RandomPicksAmongTheFirstSix) {
     for (const t_random_case &c : k_random)
-        EXPECT_EQ(format("{ran}", c.arg), c.code) << c.arg;
+        EXPECT_EQ(format_quiet("{ran}", c.arg), c.code) << c.arg;
 }
 
 TEST(FmtColor, RandomTakesItsArgumentWhereItStands) {
-    EXPECT_EQ(format("{ran}%d", 2, 42), "\033[33m42");
-    EXPECT_EQ(format("%d{ran}%d", 2, 41, 7), "2\033[36m7");
+    EXPECT_EQ(format_quiet("{ran}%d", 2, 42), "\033[33m42");
+    EXPECT_EQ(format_quiet("%d{ran}%d", 2, 41, 7), "2\033[36m7");
 }
 
 TEST(FmtColor, AdjacentTagsEachExpand) {
-    EXPECT_EQ(format("{bol}{und}"), "\033[1m\033[4m");
-    EXPECT_EQ(format("{red}}"), "\033[31m}");
-    EXPECT_EQ(format("{{red}"), "{\033[31m");
-    EXPECT_EQ(format("{ran}more", 1), "\033[32mmore");
+    EXPECT_EQ(format_quiet("{bol}{und}"), "\033[1m\033[4m");
+    EXPECT_EQ(format_quiet("{red}}"), "\033[31m}");
+    EXPECT_EQ(format_quiet("{{red}"), "{\033[31m");
+    EXPECT_EQ(format_quiet("{ran}more", 1), "\033[32mmore");
 }
 
 // A '{' that begins no tag is an ordinary character and the walk goes on.
@@ -92,12 +82,12 @@ TEST(FmtColor, TextThatIsNoTagStaysAsWritten) {
     const char *texts[] = {"{RED}", "{ra}", "{ red}", "{re",  "{",     "{{",
                            "{}",    "a{b",  "{red",   "{ran", "{redd}"};
     for (const char *text : texts)
-        EXPECT_EQ(format(text), text);
-    EXPECT_EQ(format("{nop}%d{eoc}", 5), "{nop}5\033[0m");
+        EXPECT_EQ(format_quiet(text), text);
+    EXPECT_EQ(format_quiet("{nop}%d{eoc}", 5), "{nop}5\033[0m");
 }
 
 TEST(FmtColor, TagInAnArgumentIsNotExpanded) {
-    EXPECT_EQ(format("%s{eoc}", "{red}"), "{red}\033[0m");
+    EXPECT_EQ(format_quiet("%s{eoc}", "{red}"), "{red}\033[0m");
 }
 
 // Runs zo_printf_color at cursor with one int argument, then reads the

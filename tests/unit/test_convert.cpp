@@ -2,6 +2,7 @@
 // against snprintf where our language agrees with it, the argument widths
 // the modifiers choose, and zo_transform's block.
 #include "capture.h"
+#include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo_format.h"
 
@@ -14,19 +15,6 @@
 #include <string>
 
 namespace {
-
-// Formats with zo_asprintf and asserts that no warning was written.
-template <typename... A> std::string format_quiet(const char *format, A... args) {
-    char *s = nullptr;
-    capture_start();
-    int n = zo_asprintf(&s, format, args...);
-    std::string said = bytes_on(capture_stop(), 1);
-    EXPECT_EQ(said, "") << format;
-    std::string text = s ? s : "<none>";
-    EXPECT_EQ(n, (int)text.size()) << format;
-    zo_strdel(&s);
-    return text;
-}
 
 template <typename... A> std::string libc(const char *format, A... args) {
     char buf[512];
