@@ -2,6 +2,8 @@
  * sequences, and {ran}, which picks one of the first six by an int argument. */
 #include "zo_format.h"
 
+#include <stdlib.h>
+
 enum { ZO_TAG_LEN = 5, ZO_RANDOM_COLORS = 6 };
 
 /* {ran} picks by position among the first six rows: keep their order. */
@@ -42,6 +44,17 @@ static const char *zo_fmt_named_code(const char *at) {
     return 0;
 }
 
+/* NO_COLOR set and not empty (no-color.org): a tag still reads as a tag but
+ * adds nothing. Read once while the library loads and never written again,
+ * so looking at it needs no lock and costs a tag nothing; a later change of
+ * the environment has no effect. */
+static int g_no_color;
+
+__attribute__((constructor)) static void zo_fmt_read_no_color(void) {
+    const char *value = getenv("NO_COLOR");
+    g_no_color = value && *value;
+}
+
 /* The escape sequence of the tag at the cursor, which then moves past it;
  * null, with nothing moved or taken, when no tag begins there. */
 const char *zo_fmt_color_code(const char **cursor, va_list *ap) {
@@ -50,9 +63,10 @@ const char *zo_fmt_color_code(const char **cursor, va_list *ap) {
         code = zo_fmt_random_code(ap);
     else
         code = zo_fmt_named_code(*cursor);
-    if (code)
-        *cursor += ZO_TAG_LEN;
-    return code;
+    if (!code)
+        return 0;
+    *cursor += ZO_TAG_LEN;
+    return g_no_color ? "" : code;
 }
 
 /* On a tag, *result becomes a new heap string ending in its sequence; the

@@ -72,8 +72,34 @@ void output_close(t_output *out) {
     out->fd = -1;
 }
 
+// The inherited environment with how.env applied, built before the fork.
+static std::vector<std::string> child_environment(const t_spawn &how) {
+    std::vector<std::string> vars;
+    for (char **e = environ; *e; e++)
+        vars.push_back(*e);
+    for (const std::string &change : how.env) {
+        std::string name = change.substr(0, change.find('=')) + "=";
+        std::vector<std::string> kept;
+        for (const std::string &var : vars)
+            if (var.compare(0, name.size(), name) != 0)
+                kept.push_back(var);
+        if (change.find('=') != std::string::npos)
+            kept.push_back(change);
+        vars = kept;
+    }
+    return vars;
+}
+
+static std::vector<char *> pointers_to(const std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    for (const std::string &t : texts)
+        pointers.push_back(const_cast<char *>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 static void exec_child(const t_spawn &how, const std::string &path, int out, int err,
-                       std::vector<char *> &args) {
+                       std::vector<char *> &args, std::vector<char *> &envp) {
     setpgid(0, 0);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
@@ -87,7 +113,7 @@ static void exec_child(const t_spawn &how, const std::string &path, int out, int
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     signal(SIGPIPE, SIG_DFL);
-    execv(path.c_str(), args.data());
+    execve(path.c_str(), args.data(), envp.data());
     _exit(127);
 }
 
@@ -99,14 +125,13 @@ t_child spawn(const t_spawn &how) {
         return child;
     if (how.closed_stderr)
         close(err[0]), err[0] = -1;
-    std::vector<char *> args;
-    for (const std::string &a : how.argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char *> args = pointers_to(how.argv);
+    std::vector<std::string> vars = child_environment(how);
+    std::vector<char *> envp = pointers_to(vars);
     std::string path = program_path(how.binary.empty() ? how.argv[0] : how.binary);
     child.pid = fork();
     if (child.pid == 0)
-        exec_child(how, path, out[1], err[1], args);
+        exec_child(how, path, out[1], err[1], args, envp);
     if (child.pid > 0)
         setpgid(child.pid, child.pid);
     close(out[1]);

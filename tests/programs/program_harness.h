@@ -32,6 +32,8 @@ struct t_spawn {
     std::string binary;
     rlim_t nofile = 0;          // soft descriptor limit; 0 keeps the inherited one
     bool closed_stderr = false; // stderr is a pipe whose reader is already gone
+    // Changes to the inherited environment: "NAME=value" sets, a bare "NAME" removes.
+    std::vector<std::string> env;
 };
 struct t_child {
     pid_t pid = -1; // leads its own process group

@@ -1,0 +1,57 @@
+// NO_COLOR, as the library reads it when a program starts: every function of
+// the family with the variable unset, empty and set, in a probe program.
+#include "program_harness.h"
+
+#include <string>
+
+namespace {
+
+// What tests/support/color_probe.c prints for one state of the variable: per
+// function its text and returned length, for zo_printf_color its result, the
+// cursor's move and the argument after {ran}'s; then all of it once more.
+std::string probe_output(bool colour) {
+    std::string text = colour ? "\033[31ma\033[34mb\033[0m7" : "ab7";
+    std::string once;
+    for (const char *name : {"printf", "dprintf", "vdprintf", "asprintf", "vasprintf"})
+        once += std::string(name) + "|" + text + "|" + std::to_string(text.size()) + "\n";
+    once += std::string("printf_color|x") + (colour ? "\033[34m" : "") + "|5 7\n";
+    return once + "flipped\n" + once;
+}
+
+struct t_no_color_case {
+    const char *name;
+    const char *change; // to the test's own environment
+    bool colour;
+};
+
+const t_no_color_case k_cases[] = {
+    {"Unset",     "NO_COLOR",            true },
+    {"Empty",     "NO_COLOR=",           true },
+    {"One",       "NO_COLOR=1",          false},
+    {"AnyWord",   "NO_COLOR=0",          false},
+    {"LongValue", "NO_COLOR=yes please", false},
+};
+
+void PrintTo(const t_no_color_case &c, std::ostream *os) {
+    *os << c.change;
+}
+
+class NoColor : public ::testing::TestWithParam<t_no_color_case> {};
+
+// The probe flips the variable halfway: the second half must not change.
+TEST_P(NoColor, TagsFollowTheVariableAsTheProgramStarted) {
+    t_spawn how;
+    how.argv = {"zo_color_probe"};
+    how.env = {GetParam().change};
+    t_run run = run_program(how);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, probe_output(GetParam().colour));
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, NoColor, ::testing::ValuesIn(k_cases),
+                         [](const ::testing::TestParamInfo<t_no_color_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
