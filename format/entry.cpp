@@ -1,23 +1,30 @@
 /* Entry points of the zo_printf family: thin wrappers that start the
  * argument list and take the one road through zo_fmt_build. */
 #include "zo_format.h"
+#include "zo_write.h"
 
 #include <errno.h>
 #include <stdlib.h>
 
-/* One write of the whole text, also when it is empty; nothing on -1 (errno
- * EOVERFLOW). Written from where it was built, without a copy. */
+/* One write of the whole text, also when it is empty, from where it was
+ * built. -1 with EINVAL for a null format, EOVERFLOW for a text that would
+ * not fit an int (nothing written then), or the errno of the write that
+ * kept the text from being written whole. */
 int zo_vdprintf(int fd, const char *format, va_list ap) {
+    if (!format) {
+        errno = EINVAL;
+        return -1;
+    }
     t_text text;
     zo_fmt_build(&text, format, ap);
     int len = -1;
-    if (!text.failed) {
-        zo_putstr_fd(text.data, fd);
-        len = (int)text.len;
-    } else {
+    if (text.failed)
         errno = EOVERFLOW;
-    }
+    else if (zo_write_all(fd, text.data, text.len) == 0)
+        len = (int)text.len;
+    int err = errno;
     zo_fmt_text_release(&text);
+    errno = err;
     return len;
 }
 

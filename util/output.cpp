@@ -1,14 +1,52 @@
 /* Unbuffered descriptor output: characters, strings, lines and integers,
- * straight to write(2). */
+ * straight to write(2) through one loop that completes what it starts. */
 #include "zo.h"
+#include "zo_write.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <stdint.h>
 #include <unistd.h>
 
+/* A non-blocking descriptor that is full is waited on rather than given up:
+ * nothing is dropped without a word. */
+static int zo_wait_writable(int fd) {
+    struct pollfd watch = {fd, POLLOUT, 0};
+    while (poll(&watch, 1, -1) < 0)
+        if (errno != EINTR)
+            return -1;
+    return 0;
+}
+
+/* A short write is completed, EINTR retried and EAGAIN waited out; any other
+ * error ends the attempt. A write that takes nothing of a non-empty rest
+ * would loop for ever, so it counts as an I/O error. */
+int zo_write_all(int fd, const char *data, size_t len) {
+    for (;;) {
+        ssize_t done = write(fd, data, len);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (zo_wait_writable(fd) < 0)
+                return -1;
+            continue;
+        }
+        if (done < 0)
+            return -1;
+        if (done == 0 && len > 0) {
+            errno = EIO;
+            return -1;
+        }
+        data += done;
+        len -= (size_t)done;
+        if (len == 0)
+            return 0;
+    }
+}
+
 int zo_putchar_fd(int c, int fd) {
     char byte = (char)c;
-    (void)!write(fd, &byte, 1);
+    (void)zo_write_all(fd, &byte, 1);
     return 0;
 }
 
@@ -16,22 +54,9 @@ int zo_putchar(int c) {
     return zo_putchar_fd(c, 1);
 }
 
-/* One write in the normal case (also for an empty text); a short write is
- * completed and EINTR retried, any other error ends the attempt. */
+/* The void writers have no result to report a failure in. */
 void zo_putstr_fd(const char *s, int fd) {
-    size_t left = zo_strlen(s);
-    const char *p = s ? s : "";
-    for (;;) {
-        ssize_t done = write(fd, p, left);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0 || (done == 0 && left > 0))
-            return;
-        p += done;
-        left -= (size_t)done;
-        if (left == 0)
-            return;
-    }
+    (void)zo_write_all(fd, s ? s : "", zo_strlen(s));
 }
 
 void zo_putstr(const char *s) {

@@ -180,13 +180,16 @@ TEST(FmtDriver, CallersArgumentListIsNotConsumed) {
     EXPECT_EQ(b, "1-two-3");
 }
 
-TEST(FmtDriver, ReturnIsTheTextLengthNotWhatTheWriteTook) {
+TEST(FmtDriver, FailedWriteReturnsMinusOneWithItsErrno) {
     t_write_script failing;
     failing.fail_errno = EBADF;
     capture_start(failing);
+    errno = 0;
     int n = zo_dprintf(9, "abc%d", 12);
+    int err = errno;
     capture_stop();
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(err, EBADF);
 }
 
 // A specification cut short by the end of the format adds nothing and
