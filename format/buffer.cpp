@@ -22,8 +22,7 @@ static int zo_fmt_text_on_heap(const t_text *t) {
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
  * the same request so the process ends exactly as every allocation does. */
-void zo_fmt_text_grow(t_text *t, size_t need) {
-    size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
+static void zo_fmt_text_resize(t_text *t, size_t cap) {
     char *block = zo_fmt_text_on_heap(t) ? (char *)realloc(t->data, cap) : 0;
     if (!block) {
         block = (char *)zo_malloc(cap);
@@ -35,6 +34,10 @@ void zo_fmt_text_grow(t_text *t, size_t need) {
     t->cap = cap;
 }
 
+void zo_fmt_text_grow(t_text *t, size_t need) {
+    zo_fmt_text_resize(t, t->cap * 2 > need ? t->cap * 2 : need);
+}
+
 void zo_fmt_text_release(t_text *t) {
     if (zo_fmt_text_on_heap(t))
         free(t->data);
@@ -42,21 +45,20 @@ void zo_fmt_text_release(t_text *t) {
 }
 
 /* Hands the text to *ret as a heap string (the caller releases it with
- * zo_strdel; a text still in the frame gets a block of exactly its length
- * + 1) and returns its length; a failed text is released, *ret untouched,
- * errno EOVERFLOW. */
+ * zo_strdel) and returns its length; a failed text is released, *ret
+ * untouched, errno EOVERFLOW. The block keeps the room of a zo_strjoin
+ * result: at least length + 2 bytes, the byte after the terminator zero, so
+ * one more character can be appended in place. */
 int zo_fmt_text_finish(t_text *t, char **ret) {
     if (t->failed) {
         zo_fmt_text_release(t);
         errno = EOVERFLOW;
         return -1;
     }
-    if (zo_fmt_text_on_heap(t)) {
-        *ret = t->data;
-    } else {
-        *ret = (char *)zo_malloc(t->len + 1);
-        memcpy(*ret, t->data, t->len + 1);
-    }
+    if (!zo_fmt_text_on_heap(t) || t->cap < t->len + 2)
+        zo_fmt_text_resize(t, t->len + 2);
+    t->data[t->len + 1] = '\0';
+    *ret = t->data;
     t->data = t->local;
     return (int)t->len;
 }

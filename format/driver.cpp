@@ -2,6 +2,7 @@
  * Every function of the zo_printf family comes here through zo_fmt_build. */
 #include "zo_format.h"
 
+#include <errno.h>
 #include <string.h>
 
 /* The three characters that end a run of ordinary ones, as one lookup. */
@@ -115,8 +116,13 @@ void zo_fmt_build(t_text *t, const char *format, va_list ap) {
 }
 
 /* *ret: new heap string, caller releases with zo_strdel. On -1 (errno
- * EOVERFLOW: the text or a width would not fit an int) *ret is untouched. */
+ * EOVERFLOW: the text or a width would not fit an int; EINVAL: a null place
+ * or format) *ret is untouched. */
 int zo_vasprintf(char **ret, const char *format, va_list ap) {
+    if (!ret || !format) {
+        errno = EINVAL;
+        return -1;
+    }
     t_text text;
     zo_fmt_build(&text, format, ap);
     return zo_fmt_text_finish(&text, ret);
