@@ -9,14 +9,16 @@
 
 /* Never returns null: 0 bytes still yields a real block, and a failure writes
  * the system's message on descriptor 2 (one write, no newline) and exits with
- * the error number, ENOMEM when the allocator left errno at 0. */
+ * the error number read again after that write, so a message that could not
+ * be written shows in the status (EBADF with descriptor 2 closed). ENOMEM
+ * stands for an error number of 0. */
 void *zo_malloc(size_t n) {
     void *p = malloc(n ? n : 1);
     if (p)
         return p;
-    int err = errno ? errno : ENOMEM;
-    zo_putstr_fd(strerror(err), 2);
-    exit(err);
+    errno = errno ? errno : ENOMEM;
+    zo_putstr_fd(strerror(errno), 2);
+    exit(errno);
 }
 
 void *zo_memalloc(size_t n) {

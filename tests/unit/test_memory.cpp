@@ -79,10 +79,11 @@ struct t_failure_case {
 };
 
 const t_failure_case g_failure_cases[] = {
-    {"enomem",                            ENOMEM, 0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"other_errno_is_kept",               EAGAIN, 0,     EAGAIN, "writes=1 fd=2 [Resource temporarily unavailable]"},
-    {"errno_zero_means_enomem",           0,      0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"failed_message_write_keeps_status", ENOMEM, EBADF, ENOMEM, "writes=1 fd=2 []"                                },
+    {"enomem",                               ENOMEM, 0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
+    {"other_errno_is_kept",                  EAGAIN, 0,     EAGAIN, "writes=1 fd=2 [Resource temporarily unavailable]"},
+    {"errno_zero_means_enomem",              0,      0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
+    {"failed_message_write_gives_its_errno", ENOMEM, EBADF, EBADF,  "writes=1 fd=2 []"                                },
+    {"errno_zero_then_failed_write",         0,      EPIPE, EPIPE,  "writes=1 fd=2 []"                                },
 };
 
 void PrintTo(const t_failure_case &c, std::ostream *os) {
@@ -105,6 +106,20 @@ TEST_P(ZoMallocFailure, WritesMessageOnceAndExitsWithErrorNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoMallocFailure, ::testing::ValuesIn(g_failure_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Through the real write: with descriptor 2 closed the message cannot be
+// written, and the status says why.
+void allocate_with_stderr_closed(int err) {
+    close(2);
+    malloc_fail_all(err);
+    zo_malloc(16);
+    _exit(100);
+}
+
+TEST(ZoMallocFailure, StatusIsEbadfWithStandardErrorClosed) {
+    EXPECT_EXIT(allocate_with_stderr_closed(ENOMEM), ::testing::ExitedWithCode(EBADF), "");
+    EXPECT_EXIT(allocate_with_stderr_closed(0), ::testing::ExitedWithCode(EBADF), "");
+}
 
 TEST(ZoBzero, ZeroesExactlyTheRange) {
     struct t_case {
