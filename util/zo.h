@@ -64,7 +64,8 @@ char *zo_uitoa_base(uint32_t value, const char *digits);
 char *zo_ulltoa_base(uint64_t value, const char *digits);
 
 /* Formatted output. Each returns the text's length in bytes, or -1 with errno
- * set to EOVERFLOW when it would not fit an int. */
+ * set: EOVERFLOW when it would not fit an int, EINVAL for a null format or
+ * place, the write's error when the text could not be written whole. */
 int zo_printf(const char *format, ...);
 int zo_dprintf(int fd, const char *format, ...);
 int zo_asprintf(char **ret, const char *format, ...); /* *ret: new heap string, caller
