@@ -1,48 +1,20 @@
 /* Colour tags: five-character words in braces that become SGR escape
- * sequences, and {ran}, which picks one of the first six by an int argument. */
+ * sequences, and {ran}, which picks one of the first six by an int argument.
+ * The tags themselves are read by zo_spec_read_tag. */
 #include "zo_format.h"
 
 #include <stdlib.h>
 
-enum { ZO_TAG_LEN = 5, ZO_RANDOM_COLORS = 6 };
+/* A named row of the tag rules, or the closing null row past them. */
+static constexpr t_color zo_fmt_color_row(size_t i) {
+    return i < ZO_TAG_RANDOM ? t_color{g_tag_rules[i].tag, g_tag_rules[i].code} : t_color{0, 0};
+}
 
-/* {ran} picks by position among the first six rows: keep their order. */
-const t_color g_colors[12] = {
-    {"{red}", "\033[31m"},
-    {"{gre}", "\033[32m"},
-    {"{yel}", "\033[33m"},
-    {"{blu}", "\033[34m"},
-    {"{mag}", "\033[35m"},
-    {"{cya}", "\033[36m"},
-    {"{bla}", "\033[30m"},
-    {"{eoc}", "\033[0m" },
-    {"{bol}", "\033[1m" },
-    {"{und}", "\033[4m" },
-    {"{inv}", "\033[7m" },
-    {0,       0         },
+constexpr t_color g_colors[ZO_TAG_RANDOM + 1] = {
+    zo_fmt_color_row(0), zo_fmt_color_row(1), zo_fmt_color_row(2),  zo_fmt_color_row(3),
+    zo_fmt_color_row(4), zo_fmt_color_row(5), zo_fmt_color_row(6),  zo_fmt_color_row(7),
+    zo_fmt_color_row(8), zo_fmt_color_row(9), zo_fmt_color_row(10), zo_fmt_color_row(11),
 };
-
-/* A negative argument uses the non-negative remainder: -1 gives cyan. */
-static const char *zo_fmt_random_code(va_list *ap) {
-    int n = va_arg(*ap, int) % ZO_RANDOM_COLORS;
-    return g_colors[n < 0 ? n + ZO_RANDOM_COLORS : n].code;
-}
-
-/* Byte for byte over the five characters; a tag holds no terminator, so the
- * comparison stops at the end of the format. */
-static int zo_fmt_is_tag_at(const char *at, const char *tag) {
-    for (int i = 0; i < ZO_TAG_LEN; i++)
-        if (at[i] != tag[i])
-            return 0;
-    return 1;
-}
-
-static const char *zo_fmt_named_code(const char *at) {
-    for (const t_color *row = g_colors; row->tag; row++)
-        if (zo_fmt_is_tag_at(at, row->tag))
-            return row->code;
-    return 0;
-}
 
 /* NO_COLOR set and not empty (no-color.org): a tag still reads as a tag but
  * adds nothing. Read once while the library loads and never written again,
@@ -55,24 +27,26 @@ __attribute__((constructor)) static void zo_fmt_read_no_color(void) {
     g_no_color = value && *value;
 }
 
-/* The escape sequence of the tag at the cursor, which then moves past it;
- * null, with nothing moved or taken, when no tag begins there. */
-const char *zo_fmt_color_code(const char **cursor, va_list *ap) {
-    const char *code;
-    if (zo_fmt_is_tag_at(*cursor, "{ran}"))
-        code = zo_fmt_random_code(ap);
-    else
-        code = zo_fmt_named_code(*cursor);
-    if (!code)
+/* The escape sequence of the tag at the cursor and its length in *len; the
+ * cursor then moves past the tag. Null, with nothing moved or taken, when no
+ * tag begins there. */
+const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len) {
+    t_fmt_tag tag = zo_spec_read_tag(*cursor);
+    if (tag.row < 0)
         return 0;
-    *cursor += ZO_TAG_LEN;
-    return g_no_color ? "" : code;
+    const t_tag_rule *rule = &g_tag_rules[tag.row];
+    if (tag.takes_int)
+        rule = &g_tag_rules[zo_spec_random_row(va_arg(*ap, int))];
+    *cursor += tag.length;
+    *len = g_no_color ? 0 : rule->code_len;
+    return g_no_color ? "" : rule->code;
 }
 
 /* On a tag, *result becomes a new heap string ending in its sequence; the
  * old one is not released, its owner still holds it. */
 void zo_printf_color(char **result, const char **cursor, va_list *ap) {
-    const char *code = zo_fmt_color_code(cursor, ap);
+    size_t len;
+    const char *code = zo_fmt_color_code(cursor, ap, &len);
     if (code)
         *result = zo_strjoin(*result, code);
 }

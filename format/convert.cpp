@@ -5,57 +5,52 @@
 
 #include <string.h>
 
-/* Columns: letter, flags it takes, digit alphabet, converter, '#' form. */
-constexpr t_conv g_convs[9] = {
-    {'d', "0- +", "0123456789",       zo_signed_conversion,   0              },
-    {'i', "0- +", "0123456789",       zo_signed_conversion,   0              },
-    {'u', "0-",   "0123456789",       zo_unsigned_conversion, 0              },
-    {'o', "#0-",  "01234567",         zo_unsigned_conversion, zo_pad_sharp_o },
-    {'x', "#0-",  "0123456789abcdef", zo_unsigned_conversion, zo_pad_sharp_xb},
-    {'X', "#0-",  "0123456789ABCDEF", zo_unsigned_conversion, zo_pad_sharp_xb},
-    {'b', "#0-",  "01",               zo_unsigned_conversion, zo_pad_sharp_xb},
-    {'s', "-",    "",                 zo_str_conversion,      0              },
-    {'c', "-",    "",                 zo_char_conversion,     0              },
+/* The flags a rule accepts as text, in the order "#0- +". */
+static constexpr void zo_fmt_flags_text(char *out, uint8_t accepts) {
+    const char all[] = "#0- +";
+    size_t n = 0;
+    for (size_t i = 0; all[i]; i++)
+        if (accepts & zo_spec_flag_bit(all[i]))
+            out[n++] = all[i];
+}
+
+typedef char *(*t_converter)(t_fmt *, va_list *);
+
+/* Each kind's public converter, by ZO_KIND_*. */
+static constexpr t_converter g_fmt_converters[] = {
+    0, zo_signed_conversion, zo_unsigned_conversion, zo_str_conversion, zo_char_conversion,
 };
 
-/* Each letter's row in g_convs, plus one (0: no row), built at compile time
- * so that finding a row costs one load. */
-typedef struct s_row_index {
-    unsigned char of[256];
-} t_row_index;
-
-static constexpr t_row_index zo_fmt_index_rows() {
-    t_row_index index = {};
-    for (size_t i = 0; i < sizeof g_convs / sizeof g_convs[0]; i++)
-        index.of[(unsigned char)g_convs[i].conv] = (unsigned char)(i + 1);
-    return index;
+/* The public row of a rule: its letter, flags as text, digits, converter and
+ * '#' form. */
+static constexpr t_conv zo_fmt_conv_row(size_t i) {
+    const t_conv_rule &rule = g_conv_rules[i];
+    t_conv row = {};
+    row.conv = rule.letter;
+    zo_fmt_flags_text(row.flags, rule.accepts);
+    for (size_t n = 0; n < rule.radix; n++)
+        row.base[n] = rule.digits[n];
+    row.convert = g_fmt_converters[rule.kind];
+    row.sharp = rule.alt == ZO_ALT_OCTAL    ? zo_pad_sharp_o
+                : rule.alt == ZO_ALT_PREFIX ? zo_pad_sharp_xb
+                                            : 0;
+    return row;
 }
 
-static constexpr t_row_index g_fmt_row_index = zo_fmt_index_rows();
+constexpr t_conv g_convs[ZO_CONV_COUNT] = {
+    zo_fmt_conv_row(0), zo_fmt_conv_row(1), zo_fmt_conv_row(2),
+    zo_fmt_conv_row(3), zo_fmt_conv_row(4), zo_fmt_conv_row(5),
+    zo_fmt_conv_row(6), zo_fmt_conv_row(7), zo_fmt_conv_row(8),
+};
 
 const t_conv *zo_fmt_row(char conv) {
-    unsigned char at = g_fmt_row_index.of[(unsigned char)conv];
-    return at ? &g_convs[at - 1] : 0;
+    int8_t at = g_letter_index.rule[(unsigned char)conv];
+    return at < 0 ? 0 : &g_convs[at];
 }
-
-/* Each row's radix, the length of its alphabet, counted once at compile time. */
-typedef struct s_radixes {
-    uint32_t of[sizeof g_convs / sizeof g_convs[0]];
-} t_radixes;
-
-static constexpr t_radixes zo_fmt_count_radixes() {
-    t_radixes radixes = {};
-    for (size_t i = 0; i < sizeof g_convs / sizeof g_convs[0]; i++)
-        while (g_convs[i].base[radixes.of[i]])
-            radixes.of[i]++;
-    return radixes;
-}
-
-static constexpr t_radixes g_fmt_radixes = zo_fmt_count_radixes();
 
 /* For a row of g_convs, as zo_fmt_row returns it. */
 static uint32_t zo_fmt_radix(const t_conv *row) {
-    return g_fmt_radixes.of[row - g_convs];
+    return g_conv_rules[row - g_convs].radix;
 }
 
 /* The block a converted text is padded in: W + 5 bytes when the width W is
@@ -75,12 +70,8 @@ size_t zo_fmt_min_len(int32_t width, size_t len) {
 }
 
 static int zo_fmt_is_wide(const char *modifier) {
-    if (modifier[0] == '\0')
-        return 0;
-    for (size_t i = 0; i < sizeof g_fmt_modifiers / sizeof g_fmt_modifiers[0]; i++)
-        if (zo_strequ(g_fmt_modifiers[i].text, modifier))
-            return g_fmt_modifiers[i].wide;
-    return 0;
+    const t_mod_rule *mod = zo_spec_mod_named(modifier);
+    return mod && mod->wide;
 }
 
 static void zo_fmt_piece_at(t_piece *p, const char *start) {

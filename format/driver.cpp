@@ -47,9 +47,10 @@ static void zo_fmt_step_literal(t_text *t, const char **cursor) {
 
 /* A '{' that begins no tag is an ordinary character. */
 static void zo_fmt_step_color(t_text *t, const char **cursor, va_list *ap) {
-    const char *code = zo_fmt_color_code(cursor, ap);
+    size_t len;
+    const char *code = zo_fmt_color_code(cursor, ap, &len);
     if (code) {
-        zo_fmt_text_append(t, code, zo_fmt_short_len(code));
+        zo_fmt_text_append(t, code, len);
         return;
     }
     zo_fmt_text_append(t, "{", 1);

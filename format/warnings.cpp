@@ -1,5 +1,6 @@
 /* The four warning lines of the checks, each piece its own write on
- * descriptor 1; a character argument writes its low byte. */
+ * descriptor 1 (a character argument writes its low byte), and the printing
+ * of the warning codes the reader returns. */
 #include "zo_format.h"
 
 void zo_fmt_error_conv(int c) {
@@ -30,4 +31,25 @@ void zo_fmt_error_flag_flag(int ignored, int present) {
     zo_putstr("' is ignored when flag '");
     zo_putchar(present);
     zo_putendl("' is present");
+}
+
+/* Prints the warnings a step of the reader returned, in their order. */
+void zo_fmt_say(const t_fmt_warnings *w) {
+    for (uint32_t i = 0; i < w->count; i++) {
+        const t_fmt_warning *warning = &w->at[i];
+        switch (warning->kind) {
+        case ZO_WARN_CONV:
+            zo_fmt_error_conv(warning->conv);
+            break;
+        case ZO_WARN_MOD_CONV:
+            zo_fmt_error_mod_conv(warning->what, warning->conv);
+            break;
+        case ZO_WARN_FLAG_CONV:
+            zo_fmt_error_flag_conv(warning->what[0], warning->conv);
+            break;
+        default:
+            zo_fmt_error_flag_flag(warning->what[0], warning->conv);
+            break;
+        }
+    }
 }

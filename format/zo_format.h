@@ -1,9 +1,11 @@
-/* Private header of the formatting engine: the conversion record and the
- * two tables that carry the behaviour of conversions and colour tags. */
+/* Private header of the formatting engine: the conversion record t_fmt of
+ * the public steps, g_convs and g_colors as the public header describes them
+ * (both defined from the rules in zo_spec.h), and the engine's internals. */
 #ifndef ZO_FORMAT_H
 #define ZO_FORMAT_H
 
 #include "zo.h"
+#include "zo_spec.h"
 
 #include <limits.h>
 #include <string.h>
@@ -36,28 +38,10 @@ typedef struct s_color {
     const char *code; /* SGR escape sequence */
 } t_color;
 
-extern const t_conv g_convs[9];
-extern const t_color g_colors[12];
+extern const t_conv g_convs[ZO_CONV_COUNT];
+extern const t_color g_colors[ZO_TAG_RANDOM + 1]; /* the named tags and a closing null row */
 
 /* Engine internals below: shared by the files of format/, not part of zo.h. */
-
-/* A length modifier and whether the unsigned converter takes 64 bits for it. */
-typedef struct s_modifier {
-    const char *text;
-    int32_t wide;
-} t_modifier;
-
-extern const t_modifier g_fmt_modifiers[6];
-
-/* A conversion letter that the checks rewrite into one that has a row. */
-typedef struct s_rewrite {
-    char from;
-    char to;
-    int32_t long_modifier; /* 1: the modifier becomes "l" */
-    int32_t sharp;         /* 1: '#' joins the flags */
-} t_rewrite;
-
-extern const t_rewrite g_fmt_rewrites[6];
 
 /* The growing text of one call. Once failed it stays failed and takes no
  * more text: the result would not fit an int. */
@@ -125,6 +109,10 @@ char *zo_fmt_signed_digits(char *end, int64_t value, const char *digits, uint32_
                            const t_fmt *record);
 
 void zo_fmt_clear(t_fmt *r);
+t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
+void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
+void zo_fmt_say(const t_fmt_warnings *w);
+int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap);
 int zo_fmt_parse_into(t_fmt *r, const char **cursor, va_list *ap);
 /* A neutralised flag reads '.', so it is simply absent here. */
 static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
@@ -134,28 +122,17 @@ static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
     return 0;
 }
 
-/* Length of a short constant text (a digit alphabet, an escape sequence):
- * counted in place, cheaper than a call for a handful of bytes. The 32-bit
- * count keeps the compiler from turning the loop back into strlen. */
-static inline uint32_t zo_fmt_short_len(const char *s) {
-    uint32_t n = 0;
-    while (s[n])
-        n++;
-    return n;
-}
-
 /* 0 and a negative value (from a '*' argument) both mean no precision. */
 static inline int zo_fmt_has_precision(const t_fmt *r) {
     return r->precision > 0;
 }
 
 const t_conv *zo_fmt_row(char conv);
-const t_rewrite *zo_fmt_rewrite(char conv);
 void zo_fmt_convert(t_piece *p, t_fmt *r, va_list *ap);
 size_t zo_fmt_room(int32_t width, size_t len);
 size_t zo_fmt_min_len(int32_t width, size_t len);
 size_t zo_fmt_pad(char *text, size_t len, const t_fmt *r);
-const char *zo_fmt_color_code(const char **cursor, va_list *ap);
+const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len);
 
 #ifdef __cplusplus
 }

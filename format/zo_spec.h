@@ -1,0 +1,597 @@
+/* The rules of the format language and the pure steps that read it: one
+ * conversion specification, its four checks, one colour tag. C++17, every
+ * table and step constexpr: the run-time engine and a compile-time check read
+ * the same rules. Nothing here allocates, writes or reads an argument. */
+#ifndef ZO_SPEC_H
+#define ZO_SPEC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/*
+ * Steps, in the order the engine runs them on the characters after a '%':
+ *
+ *   zo_spec_read(at)        the syntax alone: flags, width, precision,
+ *                           modifier, letter. Takes no argument: a '*' is
+ *                           only marked (ZO_COUNT_ARG, value 0).
+ *   (the caller)            puts the '*' values into width and precision,
+ *                           width first; at compile time they stay 0.
+ *   zo_spec_check(s, w)     the four checks below, in this order, unless the
+ *                           specification is cut short, overflowed, or a bare
+ *                           letter with a row (no flags, no modifier), which
+ *                           has nothing to warn about. Sets valid and value.
+ *     zo_spec_check_mod     a modifier other than "l" on 's' or 'c'.
+ *     zo_spec_check_flags   flags the letter's row does not take ('#' is then
+ *                           dropped), ' ' beside '+', '0' beside '-', and a
+ *                           precision turning '0' off (silently).
+ *     zo_spec_rewrite       p D O U C S into the letter that has a row.
+ *     zo_spec_check_conv    a letter that is converted, or one that is not.
+ *   zo_spec_parse(at, w)    read and check in one, for a reader that takes
+ *                           no '*' values (a compile-time check).
+ *
+ * Each check appends its warning codes to w in the order the warning lines
+ * are printed. zo_spec_read_tag reads a colour tag at a '{'.
+ *
+ * Fields of t_fmt_spec:
+ *   flags           ZO_FLAG_* bits in force (checks clear neutralised ones).
+ *   order           the flag characters in order of first appearance, each
+ *                   once, NUL-terminated; a neutralised one keeps its place
+ *                   (its bit is clear); the rewrite of 'p' may append '#'.
+ *   width, precision
+ *                   the value, 0 for none; width_from / precision_from say
+ *                   whether it was absent, written, or comes from an int
+ *                   argument ('*'). A precision of 0 or below is none.
+ *   modifier        "", "h", "hh", "l", "ll", "j" or "z"; wide: it makes an
+ *                   unsigned conversion take 64 bits (l, ll, j).
+ *   letter          the conversion character as written; 0: cut short by
+ *                   the end of the format (nothing is converted or checked).
+ *   conv            the conversion character after the rewrite.
+ *   valid           1: converted; 0: conv itself is the text ('%', an
+ *                   unsupported letter), or nothing when letter is 0.
+ *   overflow        1: a written width or precision passes INT_MAX; the
+ *                   call fails with EOVERFLOW and reading stopped there.
+ *   length          characters read after the '%'.
+ *   value           what the conversion takes from the argument list after
+ *                   its '*' values: ZO_ARG_INT, _U32, _U64, _STRING, _CHAR,
+ *                   _POINTER or _NONE.
+ */
+
+enum {
+    ZO_FLAG_SHARP = 1 << 0,
+    ZO_FLAG_ZERO = 1 << 1,
+    ZO_FLAG_MINUS = 1 << 2,
+    ZO_FLAG_SPACE = 1 << 3,
+    ZO_FLAG_PLUS = 1 << 4,
+};
+
+/* Where a width or precision comes from. */
+enum { ZO_COUNT_NONE, ZO_COUNT_WRITTEN, ZO_COUNT_ARG };
+
+/* What a conversion takes from the argument list. */
+enum {
+    ZO_ARG_NONE,
+    ZO_ARG_INT,
+    ZO_ARG_U32,
+    ZO_ARG_U64,
+    ZO_ARG_STRING,
+    ZO_ARG_CHAR,
+    ZO_ARG_POINTER
+};
+
+/* How a row converts its argument; ZO_KIND_NONE: the letter has no row. */
+enum { ZO_KIND_NONE, ZO_KIND_SIGNED, ZO_KIND_UNSIGNED, ZO_KIND_STRING, ZO_KIND_CHAR };
+
+/* The alternate form a row gives under '#'. */
+enum { ZO_ALT_NONE, ZO_ALT_OCTAL, ZO_ALT_PREFIX };
+
+/* The four kinds of warning line. */
+enum { ZO_WARN_CONV, ZO_WARN_MOD_CONV, ZO_WARN_FLAG_CONV, ZO_WARN_FLAG_FLAG };
+
+typedef struct s_fmt_spec {
+    uint8_t flags;
+    char order[6];
+    char modifier[3];
+    uint8_t wide;
+    char letter;
+    char conv;
+    uint8_t valid;
+    uint8_t overflow;
+    uint8_t width_from;
+    uint8_t precision_from;
+    uint8_t value;
+    int32_t width;
+    int32_t precision;
+    uint32_t length;
+} t_fmt_spec;
+
+/* One warning: ZO_WARN_CONV names conv; ZO_WARN_MOD_CONV names the modifier
+ * (what, up to two characters) and conv; ZO_WARN_FLAG_CONV the flag what[0]
+ * and conv; ZO_WARN_FLAG_FLAG the ignored flag what[0] and the present one
+ * in conv. */
+typedef struct s_fmt_warning {
+    uint8_t kind;
+    char what[3];
+    char conv;
+} t_fmt_warning;
+
+/* One modifier, a warning per flag and two pair warnings, one conversion. */
+enum { ZO_WARNINGS_MAX = 9 };
+
+typedef struct s_fmt_warnings {
+    t_fmt_warning at[ZO_WARNINGS_MAX];
+    uint32_t count;
+} t_fmt_warnings;
+
+/* ---- Tables ------------------------------------------------------------ */
+
+/* One row per conversion letter: how it converts, in which digits, which
+ * flags it takes and its '#' form. A row takes '#' exactly when it has an
+ * alternate form. */
+typedef struct s_conv_rule {
+    char letter;
+    uint8_t kind;
+    const char *digits; /* digit alphabet; "" for s and c */
+    uint8_t radix;      /* the alphabet's length */
+    uint8_t accepts;    /* ZO_FLAG_* bits */
+    uint8_t alt;
+} t_conv_rule;
+
+constexpr uint8_t ZO_SIGN_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS | ZO_FLAG_SPACE | ZO_FLAG_PLUS;
+constexpr uint8_t ZO_UNSIGNED_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS;
+constexpr uint8_t ZO_SHARP_FLAGS = ZO_FLAG_SHARP | ZO_FLAG_ZERO | ZO_FLAG_MINUS;
+
+/* Length of a short constant text, counted at compile time. */
+constexpr uint8_t zo_spec_len(const char *s) {
+    uint8_t n = 0;
+    while (s[n])
+        n++;
+    return n;
+}
+
+constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits, uint8_t accepts,
+                                   uint8_t alt) {
+    return t_conv_rule{letter, kind, digits, zo_spec_len(digits), accepts, alt};
+}
+
+/* In the order of g_convs, which is defined from these rows. */
+constexpr t_conv_rule g_conv_rules[] = {
+    zo_spec_conv('d', ZO_KIND_SIGNED, "0123456789", ZO_SIGN_FLAGS, ZO_ALT_NONE),
+    zo_spec_conv('i', ZO_KIND_SIGNED, "0123456789", ZO_SIGN_FLAGS, ZO_ALT_NONE),
+    zo_spec_conv('u', ZO_KIND_UNSIGNED, "0123456789", ZO_UNSIGNED_FLAGS, ZO_ALT_NONE),
+    zo_spec_conv('o', ZO_KIND_UNSIGNED, "01234567", ZO_SHARP_FLAGS, ZO_ALT_OCTAL),
+    zo_spec_conv('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
+    zo_spec_conv('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
+    zo_spec_conv('b', ZO_KIND_UNSIGNED, "01", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
+    zo_spec_conv('s', ZO_KIND_STRING, "", ZO_FLAG_MINUS, ZO_ALT_NONE),
+    zo_spec_conv('c', ZO_KIND_CHAR, "", ZO_FLAG_MINUS, ZO_ALT_NONE),
+};
+
+constexpr size_t ZO_CONV_COUNT = sizeof g_conv_rules / sizeof g_conv_rules[0];
+
+/* A letter without a row of its own and the row's letter it becomes. */
+typedef struct s_rewrite_rule {
+    char from;
+    char to;
+    uint8_t long_modifier; /* 1: the modifier becomes "l" */
+    uint8_t sharp;         /* 1: '#' joins the flags */
+} t_rewrite_rule;
+
+constexpr t_rewrite_rule g_rewrite_rules[] = {
+    {'p', 'x', 0, 1},
+    {'D', 'd', 1, 0},
+    {'O', 'o', 1, 0},
+    {'U', 'u', 1, 0},
+    {'C', 'c', 1, 0},
+    {'S', 's', 1, 0},
+};
+
+/* Each letter's row and rewrite, found by direct index. */
+typedef struct s_letter_index {
+    int8_t rule[256];    /* row of g_conv_rules, -1: none */
+    int8_t rewrite[256]; /* row of g_rewrite_rules, -1: none */
+} t_letter_index;
+
+constexpr t_letter_index zo_spec_index_letters() {
+    t_letter_index index = {};
+    for (int c = 0; c < 256; c++) {
+        index.rule[c] = -1;
+        index.rewrite[c] = -1;
+    }
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++)
+        index.rule[(unsigned char)g_conv_rules[i].letter] = (int8_t)i;
+    for (size_t i = 0; i < sizeof g_rewrite_rules / sizeof g_rewrite_rules[0]; i++)
+        index.rewrite[(unsigned char)g_rewrite_rules[i].from] = (int8_t)i;
+    return index;
+}
+
+inline constexpr t_letter_index g_letter_index = zo_spec_index_letters();
+
+/* The row of a letter, or null when it has none. */
+constexpr const t_conv_rule *zo_spec_rule(char letter) {
+    int8_t at = g_letter_index.rule[(unsigned char)letter];
+    return at < 0 ? nullptr : &g_conv_rules[at];
+}
+
+constexpr const t_rewrite_rule *zo_spec_rewrite_of(char letter) {
+    int8_t at = g_letter_index.rewrite[(unsigned char)letter];
+    return at < 0 ? nullptr : &g_rewrite_rules[at];
+}
+
+/* A length modifier and whether an unsigned conversion takes 64 bits for it.
+ * Longer texts first, so "ll" and "hh" win over "l" and "h". */
+typedef struct s_mod_rule {
+    char text[3];
+    uint8_t wide;
+} t_mod_rule;
+
+constexpr t_mod_rule g_mod_rules[] = {
+    {"ll", 1},
+    {"l",  1},
+    {"hh", 0},
+    {"h",  0},
+    {"j",  1},
+    {"z",  0},
+};
+
+constexpr bool zo_spec_same_text(const char *a, const char *b) {
+    uint32_t i = 0;
+    while (a[i] && a[i] == b[i])
+        i++;
+    return a[i] == b[i];
+}
+
+/* The rule whose text is exactly text, or null. */
+constexpr const t_mod_rule *zo_spec_mod_named(const char *text) {
+    for (const t_mod_rule &rule : g_mod_rules)
+        if (zo_spec_same_text(rule.text, text))
+            return &rule;
+    return nullptr;
+}
+
+/* The rule of the modifier at, or null; at most two characters are read. */
+constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+    switch (at[0]) {
+    case 'l':
+        return &g_mod_rules[at[1] == 'l' ? 0 : 1];
+    case 'h':
+        return &g_mod_rules[at[1] == 'h' ? 2 : 3];
+    case 'j':
+        return &g_mod_rules[4];
+    case 'z':
+        return &g_mod_rules[5];
+    default:
+        return nullptr;
+    }
+}
+
+/* Colour tags: five characters, '{', three letters, '}'. {ran} takes an int
+ * and picks among the first six rows, so their order is fixed; it is the
+ * last row, after the eleven that g_colors holds. */
+typedef struct s_tag_rule {
+    const char *tag;
+    const char *code; /* SGR escape sequence; "" for {ran} */
+    uint8_t code_len;
+} t_tag_rule;
+
+constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code) {
+    return t_tag_rule{tag, code, zo_spec_len(code)};
+}
+
+constexpr t_tag_rule g_tag_rules[] = {
+    zo_spec_tag("{red}", "\033[31m"), zo_spec_tag("{gre}", "\033[32m"),
+    zo_spec_tag("{yel}", "\033[33m"), zo_spec_tag("{blu}", "\033[34m"),
+    zo_spec_tag("{mag}", "\033[35m"), zo_spec_tag("{cya}", "\033[36m"),
+    zo_spec_tag("{bla}", "\033[30m"), zo_spec_tag("{eoc}", "\033[0m"),
+    zo_spec_tag("{bol}", "\033[1m"),  zo_spec_tag("{und}", "\033[4m"),
+    zo_spec_tag("{inv}", "\033[7m"),  zo_spec_tag("{ran}", ""),
+};
+
+constexpr size_t ZO_TAG_COUNT = sizeof g_tag_rules / sizeof g_tag_rules[0];
+constexpr size_t ZO_TAG_RANDOM = ZO_TAG_COUNT - 1;
+constexpr int ZO_TAG_RANDOM_COLORS = 6;
+constexpr uint32_t ZO_TAG_LEN = 5;
+
+/* What zo_spec_read_tag found at a '{'. */
+typedef struct s_fmt_tag {
+    int8_t row;        /* row of g_tag_rules, -1: no tag (the '{' is text) */
+    uint8_t takes_int; /* {ran} */
+    uint8_t length;    /* characters of the tag, 0 when none */
+} t_fmt_tag;
+
+/* Tags found by their first letter: the rows that share it, chained. */
+typedef struct s_tag_index {
+    int8_t first[256];
+    int8_t next[ZO_TAG_COUNT];
+} t_tag_index;
+
+constexpr t_tag_index zo_spec_index_tags() {
+    t_tag_index index = {};
+    for (int c = 0; c < 256; c++)
+        index.first[c] = -1;
+    for (size_t i = ZO_TAG_COUNT; i-- > 0;) {
+        unsigned char c = (unsigned char)g_tag_rules[i].tag[1];
+        index.next[i] = index.first[c];
+        index.first[c] = (int8_t)i;
+    }
+    return index;
+}
+
+inline constexpr t_tag_index g_tag_index = zo_spec_index_tags();
+
+/* Byte for byte, so a format that ends early never matches past its end. */
+constexpr bool zo_spec_is_tag_at(const char *at, const char *tag) {
+    for (uint32_t i = 0; i < ZO_TAG_LEN; i++)
+        if (at[i] != tag[i])
+            return false;
+    return true;
+}
+
+/* at stands on a '{'. Case-sensitive; what follows the five characters plays
+ * no part. */
+constexpr t_fmt_tag zo_spec_read_tag(const char *at) {
+    t_fmt_tag found = {-1, 0, 0};
+    if (at[0] != '{')
+        return found;
+    for (int8_t i = g_tag_index.first[(unsigned char)at[1]]; i >= 0; i = g_tag_index.next[i])
+        if (zo_spec_is_tag_at(at, g_tag_rules[i].tag)) {
+            found.row = i;
+            found.takes_int = (size_t)i == ZO_TAG_RANDOM;
+            found.length = ZO_TAG_LEN;
+            break;
+        }
+    return found;
+}
+
+/* The row {ran} picks for its argument: the non-negative remainder by six. */
+constexpr int zo_spec_random_row(int arg) {
+    int n = arg % ZO_TAG_RANDOM_COLORS;
+    return n < 0 ? n + ZO_TAG_RANDOM_COLORS : n;
+}
+
+/* ---- Reading a specification ------------------------------------------- */
+
+constexpr uint8_t zo_spec_flag_bit(char c) {
+    switch (c) {
+    case '#':
+        return ZO_FLAG_SHARP;
+    case '0':
+        return ZO_FLAG_ZERO;
+    case '-':
+        return ZO_FLAG_MINUS;
+    case ' ':
+        return ZO_FLAG_SPACE;
+    case '+':
+        return ZO_FLAG_PLUS;
+    default:
+        return 0;
+    }
+}
+
+constexpr bool zo_spec_is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr int32_t ZO_SPEC_INT_MAX = 2147483647;
+
+/* Each flag once, in order of first appearance: at most five. */
+constexpr void zo_spec_read_flags(t_fmt_spec *s, const char *at) {
+    uint32_t n = 0;
+    for (uint8_t bit = zo_spec_flag_bit(at[s->length]); bit;
+         bit = zo_spec_flag_bit(at[++s->length]))
+        if (!(s->flags & bit)) {
+            s->flags |= bit;
+            s->order[n++] = at[s->length];
+        }
+}
+
+/* A whole digit run, however long, or a '*'; false when written digits pass
+ * INT_MAX. */
+constexpr bool zo_spec_read_count(t_fmt_spec *s, const char *at, int32_t *value, uint8_t *from) {
+    if (at[s->length] == '*') {
+        *from = ZO_COUNT_ARG;
+        s->length++;
+        return true;
+    }
+    int64_t n = 0;
+    for (; zo_spec_is_digit(at[s->length]); s->length++) {
+        *from = ZO_COUNT_WRITTEN;
+        if (n <= ZO_SPEC_INT_MAX)
+            n = n * 10 + (at[s->length] - '0');
+    }
+    if (n > ZO_SPEC_INT_MAX)
+        return false;
+    *value = (int32_t)n;
+    return true;
+}
+
+/* A '.' alone is a written precision of 0, which is none. */
+constexpr bool zo_spec_read_precision(t_fmt_spec *s, const char *at) {
+    if (at[s->length] != '.')
+        return true;
+    s->length++;
+    s->precision_from = ZO_COUNT_WRITTEN;
+    return zo_spec_read_count(s, at, &s->precision, &s->precision_from);
+}
+
+constexpr void zo_spec_set_modifier(t_fmt_spec *s, const t_mod_rule *mod) {
+    s->modifier[0] = mod->text[0];
+    s->modifier[1] = mod->text[1];
+    s->modifier[2] = '\0';
+    s->wide = mod->wide;
+}
+
+constexpr void zo_spec_read_modifier(t_fmt_spec *s, const char *at) {
+    const t_mod_rule *mod = zo_spec_mod_at(at + s->length);
+    if (!mod)
+        return;
+    zo_spec_set_modifier(s, mod);
+    s->length += mod->text[1] ? 2 : 1;
+}
+
+/* at: the characters after a '%'. Flags, width, precision, modifier and
+ * letter, in that order; a '*' is marked, not taken. */
+constexpr t_fmt_spec zo_spec_read(const char *at) {
+    t_fmt_spec s = {};
+    zo_spec_read_flags(&s, at);
+    if (!zo_spec_read_count(&s, at, &s.width, &s.width_from) || !zo_spec_read_precision(&s, at)) {
+        s.overflow = 1;
+        return s;
+    }
+    zo_spec_read_modifier(&s, at);
+    if (at[s.length] != '\0') {
+        s.letter = at[s.length++];
+        s.conv = s.letter;
+    }
+    return s;
+}
+
+/* ---- The four checks --------------------------------------------------- */
+
+constexpr void zo_spec_warn(t_fmt_warnings *w, uint8_t kind, char what0, char what1, char conv) {
+    if (w->count >= ZO_WARNINGS_MAX)
+        return;
+    t_fmt_warning *out = &w->at[w->count++];
+    out->kind = kind;
+    out->what[0] = what0;
+    out->what[1] = what1;
+    out->what[2] = '\0';
+    out->conv = conv;
+}
+
+constexpr bool zo_spec_has(const t_fmt_spec *s, uint8_t bit) {
+    return (s->flags & bit) != 0;
+}
+
+/* 0 and a negative value (from a '*' argument) both mean no precision. */
+constexpr bool zo_spec_has_precision(const t_fmt_spec *s) {
+    return s->precision > 0;
+}
+
+constexpr void zo_spec_check_mod(t_fmt_spec *s, t_fmt_warnings *w) {
+    if (s->conv != 's' && s->conv != 'c')
+        return;
+    if (s->modifier[0] != '\0' && !(s->modifier[0] == 'l' && s->modifier[1] == '\0'))
+        zo_spec_warn(w, ZO_WARN_MOD_CONV, s->modifier[0], s->modifier[1], s->conv);
+}
+
+/* A letter that the rewrite turns into another is judged by that row; '%'
+ * and unsupported letters have none. */
+constexpr const t_conv_rule *zo_spec_rule_to_judge(char conv) {
+    if (const t_conv_rule *rule = zo_spec_rule(conv))
+        return rule;
+    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(conv);
+    return rewrite ? zo_spec_rule(rewrite->to) : nullptr;
+}
+
+constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
+    const t_conv_rule *rule = zo_spec_rule_to_judge(s->conv);
+    if (!rule)
+        return;
+    for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
+        uint8_t bit = zo_spec_flag_bit(s->order[i]);
+        if (!zo_spec_has(s, bit) || (rule->accepts & bit))
+            continue;
+        zo_spec_warn(w, ZO_WARN_FLAG_CONV, s->order[i], '\0', s->conv);
+        if (bit == ZO_FLAG_SHARP)
+            s->flags &= (uint8_t)~ZO_FLAG_SHARP;
+    }
+}
+
+constexpr void zo_spec_check_pair(t_fmt_spec *s, t_fmt_warnings *w, char ignored, char present) {
+    uint8_t ignored_bit = zo_spec_flag_bit(ignored);
+    if (!zo_spec_has(s, ignored_bit) || !zo_spec_has(s, zo_spec_flag_bit(present)))
+        return;
+    zo_spec_warn(w, ZO_WARN_FLAG_FLAG, ignored, '\0', present);
+    s->flags &= (uint8_t)~ignored_bit;
+}
+
+/* No flags written: nothing to warn about or neutralise. */
+constexpr void zo_spec_check_flags(t_fmt_spec *s, t_fmt_warnings *w) {
+    if (s->order[0] == '\0')
+        return;
+    zo_spec_check_against_row(s, w);
+    zo_spec_check_pair(s, w, ' ', '+');
+    zo_spec_check_pair(s, w, '0', '-');
+    if (zo_spec_has_precision(s))
+        s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+}
+
+constexpr uint32_t zo_spec_order_len(const t_fmt_spec *s) {
+    uint32_t n = 0;
+    while (n < sizeof s->order && s->order[n])
+        n++;
+    return n;
+}
+
+/* The '#' for 'p' goes after the last flag, and only while there is room. */
+constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
+    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->conv);
+    if (!rewrite)
+        return;
+    s->conv = rewrite->to;
+    if (rewrite->long_modifier)
+        zo_spec_set_modifier(s, &g_mod_rules[1]);
+    uint32_t n = zo_spec_order_len(s);
+    if (rewrite->sharp && !zo_spec_has(s, ZO_FLAG_SHARP) && n < sizeof s->order - 1) {
+        s->order[n] = '#';
+        s->order[n + 1] = '\0';
+        s->flags |= ZO_FLAG_SHARP;
+    }
+}
+
+/* 0 for a letter that is converted: one with a row, or one rewritten into a
+ * letter with a row; '%' and the terminator draw no warning. */
+constexpr int zo_spec_check_conv(const t_fmt_spec *s, t_fmt_warnings *w) {
+    if (s->conv != '\0' && (zo_spec_rule(s->conv) || zo_spec_rewrite_of(s->conv)))
+        return 0;
+    if (s->conv != '%' && s->conv != '\0')
+        zo_spec_warn(w, ZO_WARN_CONV, s->conv, '\0', s->conv);
+    return 1;
+}
+
+/* What a valid specification takes after its '*' values, by the letter as
+ * written and the modifier after the rewrite. */
+constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
+    if (!s->valid)
+        return ZO_ARG_NONE;
+    if (s->letter == 'p')
+        return ZO_ARG_POINTER;
+    switch (zo_spec_rule(s->conv)->kind) {
+    case ZO_KIND_SIGNED:
+        return ZO_ARG_INT;
+    case ZO_KIND_UNSIGNED:
+        return s->wide ? ZO_ARG_U64 : ZO_ARG_U32;
+    case ZO_KIND_STRING:
+        return ZO_ARG_STRING;
+    default:
+        return ZO_ARG_CHAR;
+    }
+}
+
+/* A letter with a row and neither flags nor modifier draws no warning and
+ * gives nothing to neutralise or rewrite, so it skips the four checks. */
+constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
+    return s->order[0] == '\0' && s->modifier[0] == '\0' && zo_spec_rule(s->conv);
+}
+
+constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
+    if (s->overflow || s->letter == '\0')
+        return;
+    if (zo_spec_is_bare(s)) {
+        s->valid = 1;
+    } else {
+        zo_spec_check_mod(s, w);
+        zo_spec_check_flags(s, w);
+        zo_spec_rewrite(s, w);
+        s->valid = zo_spec_check_conv(s, w) == 0;
+    }
+    s->value = zo_spec_value_of(s);
+}
+
+constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
+    t_fmt_spec s = zo_spec_read(at);
+    zo_spec_check(&s, w);
+    return s;
+}
+
+#endif

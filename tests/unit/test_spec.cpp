@@ -1,0 +1,198 @@
+// The specification reader of zo_spec.h: what it reads and what each check
+// returns, at compile time (static_assert) and at run time from one table,
+// and the tables the public g_convs and g_colors are defined from.
+#include "zo_format.h"
+#include "zo_spec.h"
+
+#include <climits>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr t_fmt_spec parsed(const char *at) {
+    t_fmt_warnings w = {};
+    return zo_spec_parse(at, &w);
+}
+
+constexpr t_fmt_warnings warnings_of(const char *at) {
+    t_fmt_warnings w = {};
+    zo_spec_parse(at, &w);
+    return w;
+}
+
+// Everything below is evaluated by the compiler: the reader runs at compile time.
+static_assert(parsed("-5.2ld").letter == 'd' && parsed("-5.2ld").width == 5 &&
+              parsed("-5.2ld").precision == 2 && parsed("-5.2ld").length == 6);
+static_assert(parsed("-5.2ld").flags == ZO_FLAG_MINUS && parsed("-5.2ld").valid == 1);
+static_assert(parsed("*.*s").width_from == ZO_COUNT_ARG &&
+              parsed("*.*s").precision_from == ZO_COUNT_ARG &&
+              parsed("*.*s").value == ZO_ARG_STRING);
+static_assert(parsed("p").conv == 'x' && parsed("p").flags == ZO_FLAG_SHARP &&
+              parsed("p").value == ZO_ARG_POINTER);
+static_assert(parsed("U").value == ZO_ARG_U64 && parsed("D").value == ZO_ARG_INT);
+static_assert(parsed("%").valid == 0 && parsed("%").value == ZO_ARG_NONE);
+static_assert(parsed("2147483648d").overflow == 1 && parsed("2147483647d").overflow == 0);
+static_assert(parsed("-5").letter == '\0' && parsed("-5").length == 2);
+static_assert(warnings_of("#d").count == 1 && warnings_of("#d").at[0].kind == ZO_WARN_FLAG_CONV &&
+              warnings_of("#d").at[0].what[0] == '#' && warnings_of("#d").at[0].conv == 'd');
+static_assert(parsed("#d").flags == 0, "the '#' on d is dropped");
+static_assert(warnings_of("hhs").at[0].kind == ZO_WARN_MOD_CONV &&
+              warnings_of("hhs").at[0].what[1] == 'h');
+static_assert(zo_spec_read_tag("{ran}").takes_int == 1 && zo_spec_read_tag("{eoc}").row == 7 &&
+              zo_spec_read_tag("{RED}").row == -1 && zo_spec_read_tag("{re").length == 0);
+static_assert(zo_spec_rule('x')->radix == 16 && zo_spec_rule('b')->radix == 2 &&
+              zo_spec_rule('p') == nullptr);
+static_assert(zo_spec_random_row(-1) == 5 && zo_spec_random_row(13) == 1);
+
+std::string codes(const t_fmt_warnings &w) {
+    std::string out;
+    for (uint32_t i = 0; i < w.count; i++) {
+        const t_fmt_warning &x = w.at[i];
+        const char *kind[] = {"conv", "mod", "flag", "pair"};
+        out += std::string(kind[x.kind]) + "(" + x.what + "," + x.conv + ")";
+    }
+    return out;
+}
+
+struct t_spec_case {
+    const char *at;
+    const char *order;
+    uint8_t flags;
+    uint8_t width_from;
+    uint8_t precision_from;
+    const char *modifier;
+    char letter;
+    char conv;
+    int valid;
+    uint8_t value;
+    uint32_t length;
+    const char *warnings;
+};
+
+// What the reader and the four checks make of each specification.
+// clang-format off
+const t_spec_case k_spec_cases[] = {
+    {"d",      "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_ARG_INT,     1, ""},
+    {"0- +x",  "0- +", ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'x', 'x', 1, ZO_ARG_U32,     5, "flag( ,x)flag(+,x)pair( ,+)pair(0,-)"},
+    {"lx",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'x', 'x', 1, ZO_ARG_U64,     2, ""},
+    {"12.3s",  "",     0,                            ZO_COUNT_WRITTEN, ZO_COUNT_WRITTEN, "",   's', 's', 1, ZO_ARG_STRING,  5, ""},
+    {".d",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_ARG_INT,     2, ""},
+    {"*d",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_ARG_INT,     2, ""},
+    {"hC",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'C', 'c', 1, ZO_ARG_CHAR,    2, ""},
+    {"hc",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  'c', 'c', 1, ZO_ARG_CHAR,    2, "mod(h,c)"},
+    {"lp",     "#",    ZO_FLAG_SHARP,                ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'p', 'x', 1, ZO_ARG_POINTER, 2, ""},
+    {"0.3d",   "0",    0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_ARG_INT,     4, ""},
+    {"#- 0+hs","#- 0+",ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  's', 's', 1, ZO_ARG_STRING,  7,
+     "mod(h,s)flag(#,s)flag( ,s)flag(0,s)flag(+,s)pair( ,+)pair(0,-)"},
+    {"*%",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   '%', '%', 0, ZO_ARG_NONE,    2, ""},
+    {"+ #q",   "+ #",  ZO_FLAG_PLUS | ZO_FLAG_SHARP, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'q', 'q', 0, ZO_ARG_NONE,    4, "pair( ,+)conv(q,q)"},
+    {"llld",   "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "ll", 'l', 'l', 0, ZO_ARG_NONE,    3, "conv(l,l)"},
+    {"#0 +.3hh","#0 +",ZO_FLAG_SHARP | ZO_FLAG_ZERO | ZO_FLAG_SPACE | ZO_FLAG_PLUS,
+                                                     ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "hh", '\0','\0',0, ZO_ARG_NONE,    8, ""},
+};
+// clang-format on
+
+TEST(FmtSpec, ReadAndCheckedRecords) {
+    for (const t_spec_case &c : k_spec_cases) {
+        t_fmt_warnings w = {};
+        t_fmt_spec s = zo_spec_parse(c.at, &w);
+        EXPECT_STREQ(s.order, c.order) << c.at;
+        EXPECT_EQ(s.flags, c.flags) << c.at;
+        EXPECT_EQ(s.width_from, c.width_from) << c.at;
+        EXPECT_EQ(s.precision_from, c.precision_from) << c.at;
+        EXPECT_STREQ(s.modifier, c.modifier) << c.at;
+        EXPECT_EQ(s.letter, c.letter) << c.at;
+        EXPECT_EQ(s.conv, c.conv) << c.at;
+        EXPECT_EQ(s.valid, c.valid) << c.at;
+        EXPECT_EQ(s.value, c.value) << c.at;
+        EXPECT_EQ(s.length, c.length) << c.at;
+        EXPECT_EQ(codes(w), c.warnings) << c.at;
+    }
+}
+
+// The reader stops at the first overflow; the precision after it is not read.
+TEST(FmtSpec, OverflowStopsTheReading) {
+    t_fmt_spec s = zo_spec_read("99999999999.5d");
+    EXPECT_EQ(s.overflow, 1);
+    EXPECT_EQ(s.length, 11u);
+    EXPECT_EQ(s.letter, '\0');
+    s = zo_spec_read("5.2147483648s");
+    EXPECT_EQ(s.overflow, 1);
+    EXPECT_EQ(s.width, 5);
+    EXPECT_EQ(s.length, 12u);
+}
+
+// The precision rule reads the value a '*' gave, filled in between the reading and the checks.
+TEST(FmtSpec, StarPrecisionValueDecidesTheZeroFlag) {
+    for (int precision : {-1, 0, 2}) {
+        t_fmt_spec s = zo_spec_read("0.*d");
+        s.precision = precision;
+        t_fmt_warnings w = {};
+        zo_spec_check(&s, &w);
+        EXPECT_EQ(s.flags, precision > 0 ? 0 : ZO_FLAG_ZERO) << precision;
+        EXPECT_EQ(w.count, 0u);
+    }
+}
+
+TEST(FmtSpec, TagsAndTheirRows) {
+    for (size_t i = 0; i < ZO_TAG_COUNT; i++) {
+        std::string text = std::string(g_tag_rules[i].tag) + "rest";
+        t_fmt_tag tag = zo_spec_read_tag(text.c_str());
+        EXPECT_EQ(tag.row, (int)i) << text;
+        EXPECT_EQ(tag.length, 5u);
+        EXPECT_EQ(tag.takes_int, i == ZO_TAG_RANDOM) << text;
+        EXPECT_EQ(g_tag_rules[i].code_len, strlen(g_tag_rules[i].code)) << text;
+    }
+    for (const char *text : {"{", "{r", "{re", "{red", "{Red}", "{xyz}", "{ran", "x{red}"})
+        EXPECT_EQ(zo_spec_read_tag(text).row, -1) << text;
+}
+
+// g_convs and g_colors are the public faces of the rules: row for row.
+TEST(FmtSpec, PublicTablesComeFromTheRules) {
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++) {
+        const t_conv_rule &rule = g_conv_rules[i];
+        EXPECT_EQ(g_convs[i].conv, rule.letter);
+        EXPECT_STREQ(g_convs[i].base, rule.digits);
+        EXPECT_EQ(strlen(rule.digits), rule.radix);
+        EXPECT_EQ(zo_spec_rule(rule.letter), &rule);
+        for (char flag : std::string("#0- +"))
+            EXPECT_EQ(strchr(g_convs[i].flags, flag) != nullptr,
+                      (rule.accepts & zo_spec_flag_bit(flag)) != 0)
+                << rule.letter << " " << flag;
+    }
+    EXPECT_STREQ(g_convs[0].flags, "0- +");
+    EXPECT_STREQ(g_convs[3].flags, "#0-");
+    for (size_t i = 0; i < ZO_TAG_RANDOM; i++) {
+        EXPECT_EQ(g_colors[i].tag, g_tag_rules[i].tag);
+        EXPECT_EQ(g_colors[i].code, g_tag_rules[i].code);
+    }
+}
+
+// The public record and the reader's agree: a neutralised flag reads '.'.
+TEST(FmtSpec, RecordTranslationKeepsEveryField) {
+    t_fmt r;
+    zo_fmt_clear(&r);
+    strcpy(r.flags, "#.-");
+    r.width = -3;
+    r.precision = 7;
+    strcpy(r.modifier, "ll");
+    r.conv = 'x';
+    r.valid = 1;
+    t_fmt_spec s = zo_fmt_spec_of(&r);
+    EXPECT_EQ(s.flags, ZO_FLAG_SHARP | ZO_FLAG_MINUS);
+    EXPECT_EQ(s.wide, 1);
+    s.flags &= (uint8_t)~ZO_FLAG_SHARP;
+    t_fmt back;
+    zo_fmt_clear(&back);
+    zo_fmt_spec_store(&back, &s);
+    EXPECT_STREQ(back.flags, "..-");
+    EXPECT_EQ(back.width, -3);
+    EXPECT_EQ(back.precision, 7);
+    EXPECT_STREQ(back.modifier, "ll");
+    EXPECT_EQ(back.conv, 'x');
+    EXPECT_EQ(back.valid, 1);
+}
+
+} // namespace
