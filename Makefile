@@ -1,5 +1,7 @@
-# Front door over CMake: make, make test, make test-sanitize, make fuzz, make demo,
-# make bench, make bench-server, make install, make clean.
+# Front door over CMake: make (the library and the programs), make demo,
+# make test, make test-sanitize, make fuzz, make bench, make bench-server,
+# make install, make uninstall, make clean. Each command first checks that the
+# packages it needs are installed (scripts/needs.sh) and names any missing.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,47 +11,72 @@ SANITIZE_BUILD ?= build-sanitize
 MEMCHECK_BUILD ?= build-rel
 FUZZ_SECONDS ?= 180
 
-.PHONY: all build test test-sanitize fuzz demo bench bench-server install clean
+NEEDS := bash scripts/needs.sh
+# Configured on every command (a tenth of a second when nothing changed), so
+# that a package installed since the last run is found: $(call configure,dir,options).
+configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
+
+.PHONY: all build test test-sanitize fuzz demo bench bench-server install uninstall clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build:
+	@$(NEEDS) build make
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client
 
-build: $(BUILD)/CMakeCache.txt
+test:
+	@$(NEEDS) test
+	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
-
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
 # The whole suite under ASan + UBSan (LeakSanitizer checks every test process
 # at exit), then the unit tests under valgrind memcheck: zero bytes lost.
 test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZO_SANITIZE=ON
+	@$(NEEDS) test-sanitize
+	@$(call configure,$(SANITIZE_BUILD),-DZO_SANITIZE=ON)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) --timeout 600
-	cmake -S . -B $(MEMCHECK_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZO_MEMCHECK=ON
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
+	@$(call configure,$(MEMCHECK_BUILD),-DZO_MEMCHECK=ON)
 	cmake --build $(MEMCHECK_BUILD) -j $(JOBS)
-	ctest --test-dir $(MEMCHECK_BUILD) --output-on-failure -R memcheck --timeout 600
+	ctest --test-dir $(MEMCHECK_BUILD) --output-on-failure --no-tests=error -R memcheck --timeout 600
 
 # Each fuzz target for FUZZ_SECONDS (built with clang in build-fuzz).
 fuzz:
+	@$(NEEDS) fuzz
 	JOBS=$(JOBS) fuzz/run.sh $(FUZZ_SECONDS)
 
-demo: build
+demo:
+	@$(NEEDS) build "make demo"
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client
 	@bash scripts/demo.sh $(BUILD)/bin
 
-bench: build
+bench:
+	@$(NEEDS) bench
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap
 	$(BUILD)/bin/zo_bench
 	$(BUILD)/bin/zo_heap
 
-bench-server: build
+bench-server:
+	@$(NEEDS) bench-server
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target server zo_loadgen
 	bench/bench_server.sh $(BUILD)/bin
 
-install: build
+install:
+	@$(NEEDS) build "make install"
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last install from $(BUILD) wrote, as its manifest lists it.
+uninstall:
+	@bash scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MEMCHECK_BUILD) build-fuzz

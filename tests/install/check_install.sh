@@ -31,13 +31,52 @@ expect_equal() {
     fi
 }
 
+# cmake --install writes the build folder's install manifest: the one of a
+# real make install is put back, so that make uninstall still finds it.
+install_into() {
+    local to=$1 manifest=$build/install_manifest.txt
+    [ ! -f "$manifest" ] || cp "$manifest" "$work/user_manifest.txt"
+    "$cmake_cmd" --install "$build" --prefix "$to" >>"$work/install.log"
+    cp "$manifest" "$to.manifest"
+    if [ -f "$work/user_manifest.txt" ]; then
+        mv "$work/user_manifest.txt" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+}
+
 # Installed first into a staging folder, then moved: whatever still works
 # afterwards cannot depend on the install prefix or the build folder.
 check_setup() {
     rm -rf "$work"
     mkdir -p "$work"
-    "$cmake_cmd" --install "$build" --prefix "$work/staging" >"$work/install.log"
+    install_into "$work/staging"
     mv "$work/staging" "$prefix"
+}
+
+# make uninstall's script takes away every installed file and zo's own
+# folders, and leaves what others put in the shared ones.
+check_uninstall() {
+    local to=$work/uninstall
+    install_into "$to"
+    mkdir -p "$to/${ZO_MANDIR:-share/man}/man3" "$to/${ZO_LIBDIR:-lib}/cmake/other"
+    touch "$to/${ZO_MANDIR:-share/man}/man3/other.3" "$to/${ZO_LIBDIR:-lib}/cmake/other/x"
+    local said
+    said=$(bash "$here/../../scripts/uninstall.sh" "$to.manifest")
+    local count
+    count=$(grep -c . "$to.manifest")
+    expect_equal "uninstall report" "removed $count of $count installed files" "$said"
+    local left
+    left=$(cd "$to" && find . -type f -o -type l | sort)
+    expect_equal "files left after uninstall" \
+        "$(printf './%s\n./%s' "${ZO_LIBDIR:-lib}/cmake/other/x" "${ZO_MANDIR:-share/man}/man3/other.3")" \
+        "$left"
+    [ ! -e "$to/${ZO_LIBDIR:-lib}/cmake/zo" ] || fail "uninstall left lib/cmake/zo"
+    said=$(bash "$here/../../scripts/uninstall.sh" "$to.manifest")
+    expect_equal "second uninstall" "removed 0 of $count installed files" "$said"
+    if bash "$here/../../scripts/uninstall.sh" "$work/none.txt" 2>/dev/null; then
+        fail "uninstall without a manifest succeeded"
+    fi
 }
 
 check_layout() {
@@ -210,6 +249,7 @@ check_cleanup() {
 }
 
 case "$check" in
-    setup | layout | pkgconfig | cmake | man | example | programs | cleanup) "check_$check" ;;
+    setup | layout | pkgconfig | cmake | man | example | programs | uninstall | cleanup)
+        "check_$check" ;;
     *) fail "unknown check '$check'" ;;
 esac

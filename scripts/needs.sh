@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Checks before a make command that what it needs is installed; when something
+# is missing, says so in one line naming the Debian packages, and fails.
+# Usage: scripts/needs.sh COMMAND [NAME]
+#   COMMAND: build, test, test-sanitize, fuzz, bench or bench-server;
+#   NAME: the command as the message shows it (default "make COMMAND").
+# scripts/needs.sh --packages lists every package of the table (for .ci/run).
+# CC, CXX and CLANGXX name the compilers, as CMake and fuzz/run.sh take them.
+set -uo pipefail
+
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+clangxx=${CLANGXX:-clang++}
+
+has_command() {
+    command -v "$1" >/dev/null 2>&1
+}
+
+has_cc() {
+    has_command "$cc"
+}
+
+has_cxx() {
+    has_command "$cxx"
+}
+
+has_clangxx() {
+    has_command "$clangxx"
+}
+
+# A header counts as installed when the C++ compiler finds it.
+has_header() {
+    has_cxx && printf '#include <%s>\n' "$1" | "$cxx" -x c++ -E - >/dev/null 2>&1
+}
+
+# libFuzzer comes with clang's runtime package, not with clang itself; the
+# linker leaves a device such as /dev/null as it is.
+has_libfuzzer() {
+    has_clangxx &&
+        printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' |
+        "$clangxx" -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1
+}
+
+# One row per need: the make command that first needs it, the probe, its
+# argument and the Debian package that provides it. A command needs its own
+# rows and those of the commands it builds on.
+rows=(
+    "build         has_command   cmake                 cmake"
+    "build         has_cc        -                     gcc"
+    "build         has_cxx       -                     g++"
+    "test          has_header    gtest/gtest.h         libgtest-dev"
+    "test          has_command   pkg-config            pkgconf"
+    "test          has_command   groff                 groff-base"
+    "test          has_command   man                   man-db"
+    "test-sanitize has_command   valgrind              valgrind"
+    "fuzz          has_clangxx   -                     clang"
+    "fuzz          has_libfuzzer -                     libclang-rt-14-dev"
+    "bench         has_header    benchmark/benchmark.h libbenchmark-dev"
+    "bench         has_header    fmt/format.h          libfmt-dev"
+    "bench         has_header    stb/stb_sprintf.h     libstb-dev"
+    "bench-server  has_command   socat                 socat"
+)
+
+declare -A builds_on=(
+    [build]="build"
+    [test]="build test"
+    [test-sanitize]="build test test-sanitize"
+    [fuzz]="build fuzz"
+    [bench]="build bench"
+    [bench-server]="build bench bench-server"
+)
+
+command=${1:-}
+if [ "$command" = --packages ]; then
+    for row in "${rows[@]}"; do
+        read -r _ _ _ package <<<"$row"
+        echo "$package"
+    done
+    exit 0
+fi
+if [ -z "$command" ] || [ -z "${builds_on[$command]+set}" ]; then
+    echo "usage: scripts/needs.sh {build|test|test-sanitize|fuzz|bench|bench-server} [name]" >&2
+    exit 2
+fi
+name=${2:-make $command}
+
+missing=()
+for row in "${rows[@]}"; do
+    read -r needed_by probe argument package <<<"$row"
+    case " ${builds_on[$command]} " in
+    *" $needed_by "*) "$probe" "$argument" || missing+=("$package") ;;
+    esac
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "$name: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
