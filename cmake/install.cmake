@@ -51,7 +51,15 @@ foreach(program server client)
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/man/zo_printf.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES ${PROJECT_SOURCE_DIR}/man/zo_printf.3 ${PROJECT_SOURCE_DIR}/man/zo.3
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+# man zo_dprintf and the rest of the family open zo_printf(3).
+set(ZO_PRINTF_LINKS zo_vprintf zo_dprintf zo_vdprintf zo_asprintf zo_vasprintf zo_snprintf
+                    zo_vsnprintf zo_usage)
+foreach(name ${ZO_PRINTF_LINKS})
+    file(WRITE ${PROJECT_BINARY_DIR}/man/${name}.3 ".so man3/zo_printf.3\n")
+    install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+endforeach()
 
 # Checks of the installed tree, run by ctest: one fixture installs into a
 # folder of the build tree and moves it, the others consume it from there.
@@ -70,11 +78,12 @@ if(ZO_TESTS)
     if(ZO_PROGRAMS_BUILT)
         list(APPEND ZO_INSTALL_CHECKS programs)
     endif()
+    string(REPLACE ";" " " ZO_MAN_LINKS "${ZO_PRINTF_LINKS}")
     set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
         CXX=${CMAKE_CXX_COMPILER} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
         ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_VERSION=${PROJECT_VERSION}
         ZO_BINDIR=${CMAKE_INSTALL_BINDIR} ZO_LIBDIR=${CMAKE_INSTALL_LIBDIR}
-        ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR} NO_COLOR=)
+        ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR} "ZO_MAN_LINKS=${ZO_MAN_LINKS}" NO_COLOR=)
     foreach(check setup ${ZO_INSTALL_CHECKS} cleanup)
         add_test(NAME install_${check}
                  COMMAND bash ${ZO_INSTALL_CHECK} ${check} ${PROJECT_BINARY_DIR}

@@ -83,7 +83,8 @@ check_layout() {
     local f
     local files=("$includedir/zo.h" "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
-                 "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3")
+                 "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
+                 "$mandir/man3/zo.3")
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         files+=("$mandir/man1/server.1" "$mandir/man1/client.1")
         for f in "$bindir/server" "$bindir/client"; do
@@ -151,7 +152,7 @@ render_page() {
 }
 
 check_man() {
-    local pages=("$mandir/man3/zo_printf.3") page
+    local pages=("$mandir/man3/zo_printf.3" "$mandir/man3/zo.3") page
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         pages+=("$mandir/man1/server.1" "$mandir/man1/client.1")
     fi
@@ -162,6 +163,30 @@ check_man() {
     local text
     text=$(man -P cat -M "$mandir" 3 zo_printf 2>/dev/null) || true
     [[ "$text" == *zo_vasprintf* ]] || fail "man -M cannot find zo_printf(3) in the installed tree"
+    check_man_links
+    check_man_zo
+}
+
+# Every function named by zo_printf(3) opens it through a .so link.
+check_man_links() {
+    local names name text
+    names=$(sed -n '/^\.SH NAME/{n;s/ *\\-.*//;s/,//g;p;q}' "$mandir/man3/zo_printf.3")
+    [ -n "$names" ] || fail "no NAME line in zo_printf(3)"
+    for name in $names ${ZO_MAN_LINKS:-}; do
+        [ "$name" = zo_printf ] && continue
+        [[ " ${ZO_MAN_LINKS:-} " == *" $name "* ]] || fail "zo_printf(3) names $name, which has no link"
+        text=$(MANWIDTH=80 man -P cat -M "$mandir" 3 "$name" 2>&1) || fail "man 3 $name: $text"
+        [[ "$text" == "ZO_PRINTF(3)"* ]] || fail "man 3 $name does not open zo_printf(3)"
+    done
+}
+
+# zo(3) lists every function that the installed zo.h declares.
+check_man_zo() {
+    local text name
+    text=$(MANWIDTH=200 man -P cat -M "$mandir" 3 zo 2>/dev/null) || fail "man 3 zo finds nothing"
+    for name in $(grep -oE '\bzo_[a-z_]+\(' "$includedir/zo.h" | tr -d '(' | sort -u); do
+        [[ "$text" == *" $name("* || "$text" == *"*$name("* ]] || fail "zo(3) does not list $name"
+    done
 }
 
 # Example block N (1-based) of the EXAMPLES section of a page, as plain text.
