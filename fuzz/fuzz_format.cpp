@@ -1,12 +1,12 @@
 /* Fuzz target for the whole zo_printf road: an arbitrary format through
  * zo_asprintf and zo_dprintf, with arguments typed from our own scan of it. */
+#include "fuzz_args.h"
 #include "fuzz_io.h"
 #include "fuzz_scan.h"
 #include "zo.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,19 +21,6 @@ typedef struct s_call {
     int sink;     /* memory file: what zo_dprintf wrote */
     int warnings; /* memory file on descriptor 1: what the checks wrote */
 } t_call;
-
-static const int g_ints[] = {0, 1, -1, 42, -42, 255, 321, INT_MAX, INT_MIN, 7};
-/* '*' values stay small: a gigabyte field is slow, not interesting. */
-static const int g_counts[] = {0, 1, -1, 5, 12, -30, INT_MIN, 64, 3};
-static const unsigned g_uints[] = {0, 1, 8, 255, 298, 0x80000000u, 0xffffffffu};
-static const unsigned long long g_u64s[] = {
-    0, 1, 4294967296ull, 4294967297ull, 0x8000000000000000ull, ~0ull};
-static const char g_long_text[] = "a long argument that is longer than most fields, so that "
-                                  "widths and precisions cut or pad it in every way";
-static const char *const g_strs[] = {"",   "hello", "%d{red}%",  "-ab",     "+",
-                                     " y", 0,       g_long_text, "\033[31m"};
-
-#define PICK(pool, c, i) (pool[((c)->seed + (unsigned)(i)*7u) % (sizeof pool / sizeof pool[0])])
 
 static void fail(const char *what, const t_call *c) {
     fprintf(stderr, "fuzz_format: %s\nformat: \"%s\"\n", what, c->format);
@@ -64,34 +51,13 @@ static char *take_warnings(const t_call *c, size_t *len) {
     return w;
 }
 
-/* Builds the argument list one typed value at a time; each instance has a
- * fixed signature, so every va_arg in the engine reads the type passed. The
- * values depend only on the seed and the position: every call gets the same.
- * fd < 0: zo_asprintf into *text; otherwise zo_dprintf to fd. */
-template <typename... A>
-__attribute__((noinline)) static int call_typed(const t_call *c, int i, int fd, char **text,
-                                                A... args) {
-    if constexpr (sizeof...(A) < FUZZ_MAX_ARGS) {
-        if (i < c->scan.count) {
-            switch (c->scan.types[i]) {
-            case ARG_INT:
-                return call_typed(c, i + 1, fd, text, args..., PICK(g_ints, c, i));
-            case ARG_COUNT:
-                return call_typed(c, i + 1, fd, text, args..., PICK(g_counts, c, i));
-            case ARG_UINT:
-                return call_typed(c, i + 1, fd, text, args..., PICK(g_uints, c, i));
-            case ARG_U64:
-                return call_typed(c, i + 1, fd, text, args..., PICK(g_u64s, c, i));
-            case ARG_STR:
-                return call_typed(c, i + 1, fd, text, args..., PICK(g_strs, c, i));
-            case ARG_NONE:
-                break;
-            }
-        }
-    }
-    if (fd < 0)
-        return zo_asprintf(text, c->format, args...);
-    return zo_dprintf(fd, c->format, args...);
+/* fd < 0: zo_asprintf into *text; otherwise zo_dprintf to fd. */
+static int call_typed(const t_call *c, int fd, char **text) {
+    return fuzz_with_args(&c->scan, c->seed, 0, [&](auto... args) {
+        if (fd < 0)
+            return zo_asprintf(text, c->format, args...);
+        return zo_dprintf(fd, c->format, args...);
+    });
 }
 
 /* The text and warnings of one zo_asprintf; text stays null on failure. */
@@ -100,7 +66,7 @@ static int format_once(const t_call *c, char **text, char **warnings) {
     char *const untouched = (char *)&wlen;
     *text = untouched;
     errno = 0;
-    int n = call_typed(c, 0, -1, text);
+    int n = call_typed(c, -1, text);
     *warnings = take_warnings(c, &wlen);
     if (n < 0) {
         if (n != -1 || errno != EOVERFLOW || *text != untouched)
@@ -111,10 +77,10 @@ static int format_once(const t_call *c, char **text, char **warnings) {
 }
 
 static void check_descriptor_output(const t_call *c, int n, const char *text) {
-    if (call_typed(c, 0, c->devnull, 0) != n)
+    if (call_typed(c, c->devnull, 0) != n)
         fail("zo_dprintf to /dev/null returned another length", c);
     fuzz_reset_file(c->sink);
-    if (call_typed(c, 0, c->sink, 0) != n)
+    if (call_typed(c, c->sink, 0) != n)
         fail("zo_dprintf returned another length", c);
     size_t len;
     char *written = fuzz_read_file(c->sink, &len);

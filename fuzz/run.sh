@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a bounded time, both
-# at once. Fails when either finds a crash, a leak or a broken check.
+# Builds the fuzz targets with clang and runs each for a bounded time, all at
+# once, then a fixed set of generated cases through the differential check.
+# Fails when any finds a crash, a leak, a broken check or a difference.
 #   fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
 # FUZZ_BUILD (build-fuzz) holds the build, the working corpora and the logs;
 # the seeds in fuzz/corpus/ are only read.
@@ -26,11 +27,15 @@ run_target() {
 }
 
 status=0
-run_target fuzz_format format & format_pid=$!
-run_target fuzz_parse parse & parse_pid=$!
-for pair in "fuzz_format:$format_pid" "fuzz_parse:$parse_pid"; do
-    target="${pair%%:*}"
-    if wait "${pair##*:}"; then
+pids=()
+targets=(fuzz_format fuzz_parse fuzz_diff)
+run_target fuzz_format format & pids+=($!)
+run_target fuzz_parse parse & pids+=($!)
+# fuzz_diff reads the same input shape as fuzz_format: a seed byte, a format.
+run_target fuzz_diff format & pids+=($!)
+for i in "${!targets[@]}"; do
+    target="${targets[$i]}"
+    if wait "${pids[$i]}"; then
         echo "$target: no finding in ${seconds}s"
         grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log" || true
     else
@@ -39,4 +44,10 @@ for pair in "fuzz_format:$format_pid" "fuzz_parse:$parse_pid"; do
         tail -n 60 "$build/$target.log"
     fi
 done
+# The generated cases of the differential check, the same on every run.
+if ! "$build/fuzz_diff_count" "${DIFF_CASES:-20000}" 1 2>"$build/fuzz_diff_count.log"; then
+    status=1
+    echo "fuzz_diff_count: FINDING"
+fi
+tail -n 40 "$build/fuzz_diff_count.log"
 exit $status

@@ -1,0 +1,13 @@
+/* Fuzz target: the library's engine against the frozen one on arbitrary
+ * formats (first byte: the argument seed). */
+#include "fuzz_diff.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    fuzz_diff_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz_diff_one(data, size);
+    return 0;
+}
