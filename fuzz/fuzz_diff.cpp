@@ -15,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 /* Neither engine sets it: errno must come back untouched unless a call fails. */
 enum { ERRNO_BEFORE = EDOM };
@@ -186,7 +187,21 @@ static void check_descriptor(const t_case *c, int fd, const char *name, t_entry 
     release(&got);
 }
 
-void fuzz_diff_init(void) {
+/* The library reads NO_COLOR once, before main, and then writes no colour:
+ * the frozen engine knows nothing of it. The process starts itself again
+ * without the variable, so both engines write the same tags. */
+static void restart_without_no_color(char **argv) {
+    const char *value = getenv("NO_COLOR");
+    if (!value || !*value)
+        return;
+    unsetenv("NO_COLOR");
+    execv("/proc/self/exe", argv);
+    perror("fuzz_diff: restart without NO_COLOR");
+    exit(1);
+}
+
+void fuzz_diff_init(char **argv) {
+    restart_without_no_color(argv);
     g_stdout = fuzz_catch_stdout();
     g_sink = fuzz_memory_file("zo-diff-sink");
 }

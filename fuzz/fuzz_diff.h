@@ -6,7 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-void fuzz_diff_init(void);
+/* argv: to start the process again when its environment would make the
+ * engines differ. */
+void fuzz_diff_init(char **argv);
 /* 1 when the input was compared (every entry point agreed; any difference
  * aborts with a report on descriptor 2), 0 when it was skipped as too slow. */
 int fuzz_diff_one(const uint8_t *data, size_t size);

@@ -12,7 +12,7 @@
 int main(int argc, char **argv) {
     unsigned long long cases = argc > 1 ? strtoull(argv[1], 0, 10) : 100000;
     unsigned long long seed = argc > 2 ? strtoull(argv[2], 0, 10) : 1;
-    fuzz_diff_init();
+    fuzz_diff_init(argv);
     uint64_t state = seed;
     unsigned long long agreed = 0, skipped = 0;
     uint8_t input[FUZZ_GEN_MAX];

@@ -2,8 +2,8 @@
  * formats (first byte: the argument seed). */
 #include "fuzz_diff.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    fuzz_diff_init();
+extern "C" int LLVMFuzzerInitialize(int *, char ***argv) {
+    fuzz_diff_init(*argv);
     return 0;
 }
 
