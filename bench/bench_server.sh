@@ -2,13 +2,16 @@
 # Connections per second that build/bin/server sustains for short
 # connect-send-close peers, side by side with socat on the same load. The
 # load keeps at most WINDOW connections started but not yet logged, below the
-# listen backlog of 42; the open-loop figures (no window) are shown beside.
-# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW may be set)
+# listen backlog of 42. OPEN_LOOP=1 adds rows without a window: the backlog
+# then overflows and both servers wait on the kernel's one-second retry, so
+# those rows take minutes and measure the kernel, not the servers.
+# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, OPEN_LOOP may be set)
 set -euo pipefail
 
 bin=${1:-build/bin}
 connections=${CONNECTIONS:-2000}
 window=${WINDOW:-32}
+open_loop=${OPEN_LOOP:-0}
 work=$(mktemp -d)
 peer_pid=""
 
@@ -92,21 +95,40 @@ measure() { # kind senders window
     whole=$(whole_lines "$1" "$log")
 }
 
+# Each figure is printed as soon as it is measured, the row's end with the last.
 row() { # label senders window
     local s c
+    printf "%-26s | " "$1"
     measure server "$2" "$3"
     s=("${rate:-0}" "$lines" "$whole")
+    printf "%10s | " "${s[0]}"
     measure socat "$2" "$3"
     c=("${rate:-0}" "$lines" "$whole")
-    printf "%-26s | %10s | %10s | %8.2fx | %5s/%-5s whole %5s | %5s/%-5s whole %5s\n" "$1" \
-        "${s[0]}" "${c[0]}" "$(awk -v a="${s[0]}" -v b="${c[0]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
+    printf "%10s | %8.2fx | %5s/%-5s whole %5s | %5s/%-5s whole %5s\n" "${c[0]}" \
+        "$(awk -v a="${s[0]}" -v b="${c[0]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
         "${s[1]}" "$connections" "${s[2]}" "${c[1]}" "$connections" "${c[2]}"
 }
 
+# About 50 connections a second get through an open loop: four such runs.
+open_loop_seconds=$((connections * 4 / 50))
+if [ "$open_loop_seconds" -lt 60 ]; then
+    open_loop_time="a minute"
+elif [ "$open_loop_seconds" -lt 120 ]; then
+    open_loop_time="$open_loop_seconds seconds"
+else
+    open_loop_time="$(((open_loop_seconds + 30) / 60)) minutes"
+fi
+if [ "$open_loop" = 1 ]; then
+    echo "4 rows; the open-loop ones take about $open_loop_time"
+else
+    echo "2 rows, a few seconds (OPEN_LOOP=1 adds the open-loop rows, about $open_loop_time more)"
+fi
 echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second"
 printf "%-26s | %10s | %10s | %8s | %-23s | %s\n" "load" "server" "socat" "srv/socat" \
     "server lines" "socat lines"
 row "1 sender, window $window" 1 "$window"
 row "8 senders, window $window" 8 "$window"
-row "1 sender, open loop" 1 0
-row "8 senders, open loop" 8 0
+if [ "$open_loop" = 1 ]; then
+    row "1 sender, open loop" 1 0
+    row "8 senders, open loop" 8 0
+fi
