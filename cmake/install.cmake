@@ -17,6 +17,9 @@ install(TARGETS zo EXPORT zoTargets
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         ${ZO_EXPORT_INCLUDES})
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
+# The C++20 front end and the reader's header it includes from beside itself.
+install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${PROJECT_SOURCE_DIR}/format/zo_spec.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/zoConfig.cmake
@@ -60,6 +63,7 @@ foreach(name ${ZO_PRINTF_LINKS})
     file(WRITE ${PROJECT_BINARY_DIR}/man/${name}.3 ".so man3/zo_printf.3\n")
     install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/man/zo.hpp.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 
 # Checks of the installed tree, run by ctest: one fixture installs into a
 # folder of the build tree and moves it, the others consume it from there.
@@ -74,13 +78,14 @@ if(ZO_TESTS)
     if(TARGET server AND TARGET client)
         set(ZO_PROGRAMS_BUILT ON)
     endif()
-    set(ZO_INSTALL_CHECKS layout pkgconfig cmake man example uninstall)
+    set(ZO_INSTALL_CHECKS layout pkgconfig cmake cxx20 man example uninstall)
     if(ZO_PROGRAMS_BUILT)
         list(APPEND ZO_INSTALL_CHECKS programs)
     endif()
     string(REPLACE ";" " " ZO_MAN_LINKS "${ZO_PRINTF_LINKS}")
+    find_program(ZO_CLANGXX NAMES clang++-14 clang++)
     set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
-        CXX=${CMAKE_CXX_COMPILER} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
+        CXX=${CMAKE_CXX_COMPILER} ZO_CLANGXX=${ZO_CLANGXX} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
         ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_VERSION=${PROJECT_VERSION}
         ZO_BINDIR=${CMAKE_INSTALL_BINDIR} ZO_LIBDIR=${CMAKE_INSTALL_LIBDIR}
         ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR} "ZO_MAN_LINKS=${ZO_MAN_LINKS}" NO_COLOR=)

@@ -81,10 +81,11 @@ check_uninstall() {
 
 check_layout() {
     local f
-    local files=("$includedir/zo.h" "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
+    local files=("$includedir/zo.h" "$includedir/zo.hpp" "$includedir/zo_spec.h"
+                 "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
                  "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
-                 "$mandir/man3/zo.3")
+                 "$mandir/man3/zo.3" "$mandir/man3/zo.hpp.3")
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         files+=("$mandir/man1/server.1" "$mandir/man1/client.1")
         for f in "$bindir/server" "$bindir/client"; do
@@ -136,10 +137,39 @@ check_cmake() {
     "$cmake_cmd" --build "$dir" >"$work/cxx_build.log"
     expect_equal "C++ consumer output" \
         "cxx consumer 00042 BEE ver zo ${ZO_VERSION:?} (26 bytes)" "$("$dir/consumer")"
+    expect_equal "C++20 consumer output" "$cxx20_output" "$("$dir/consumer20")"
     # The version file must refuse a request for another major version.
     if configure_consumer "$work/cxx_consumer_v2" -DZO_WANTED=2.0 >"$work/cxx_v2.log" 2>&1; then
         fail "find_package(zo 2.0) accepted version ${ZO_VERSION}"
     fi
+}
+
+cxx20_output=$(printf 'cxx20 consumer 00042 beef [view] \033[32mok\033[0m (25 bytes)')
+
+# zo.hpp from the installed tree, with the flags of pkg-config and each C++
+# compiler at hand: the reader's header alone is C++17, the front end C++20,
+# and a format it refuses is refused there too.
+check_cxx20() {
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
+    local compilers=("${CXX:-c++}") compiler cflags flags out=$work/cxx20
+    [ -x "${ZO_CLANGXX:-}" ] && compilers+=("$ZO_CLANGXX")
+    cflags=$(pkg-config --cflags zo)
+    flags=$(pkg-config --cflags --libs zo)
+    # shellcheck disable=SC2086 # the flags are words by design
+    for compiler in "${compilers[@]}"; do
+        echo '#include <zo_spec.h>' | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
+            -x c++ - $cflags || fail "zo_spec.h is not C++17 for $compiler"
+        "$compiler" -std=c++20 -Wall -Wextra -Werror -o "$out" "$here/cxx_consumer/main20.cpp" \
+            $flags ${ZO_CONSUMER_FLAGS:-}
+        expect_equal "C++20 consumer output ($compiler)" "$cxx20_output" "$("$out")"
+        local refused
+        if refused=$(printf '#include <zo.hpp>\nint main() { return zo::print("%%zu", sizeof 1); }\n' |
+            "$compiler" -std=c++20 -fsyntax-only -x c++ - $cflags 2>&1); then
+            fail "the installed zo.hpp let %zu of a size_t through ($compiler)"
+        fi
+        [[ "$refused" == *zu_reads_32_bits_use_lu* ]] ||
+            fail "the installed zo.hpp refused %zu without naming %lu ($compiler): $refused"
+    done
 }
 
 # Each page must render through groff and man without a single warning.
@@ -152,7 +182,7 @@ render_page() {
 }
 
 check_man() {
-    local pages=("$mandir/man3/zo_printf.3" "$mandir/man3/zo.3") page
+    local pages=("$mandir/man3/zo_printf.3" "$mandir/man3/zo.3" "$mandir/man3/zo.hpp.3") page
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         pages+=("$mandir/man1/server.1" "$mandir/man1/client.1")
     fi
@@ -163,6 +193,8 @@ check_man() {
     local text
     text=$(man -P cat -M "$mandir" 3 zo_printf 2>/dev/null) || true
     [[ "$text" == *zo_vasprintf* ]] || fail "man -M cannot find zo_printf(3) in the installed tree"
+    text=$(man -P cat -M "$mandir" 3 zo.hpp 2>/dev/null) || true
+    [[ "$text" == *zo::format_string* ]] || fail "man -M cannot find zo.hpp(3) in the installed tree"
     check_man_links
     check_man_zo
 }
@@ -274,7 +306,7 @@ check_cleanup() {
 }
 
 case "$check" in
-    setup | layout | pkgconfig | cmake | man | example | programs | uninstall | cleanup)
+    setup | layout | pkgconfig | cmake | cxx20 | man | example | programs | uninstall | cleanup)
         "check_$check" ;;
     *) fail "unknown check '$check'" ;;
 esac
