@@ -1,15 +1,11 @@
-/* accept_connection: the next connection on the listening socket. A failure is
- * reported and retried; a lack of resources first waits, so a lasting shortage
- * neither spins nor floods standard error. */
+/* accept_connection: the next connection on the (non-blocking) listening
+ * socket. A failure is reported and retried; a lack of resources first
+ * waits (backoff.cpp). */
 #include "server.h"
 
 #include <errno.h>
 #include <stdio.h>
 #include <sys/socket.h>
-#include <time.h>
-
-#define FIRST_PAUSE_MS   10
-#define LONGEST_PAUSE_MS 1000
 
 static const int g_lack_of_resources[] = {EMFILE, ENFILE, ENOBUFS, ENOMEM};
 
@@ -20,22 +16,8 @@ static int lacks_resources(int err) {
     return 0;
 }
 
-static long longer_pause(long pause_ms) {
-    if (pause_ms == 0)
-        return FIRST_PAUSE_MS;
-    if (pause_ms * 2 > LONGEST_PAUSE_MS)
-        return LONGEST_PAUSE_MS;
-    return pause_ms * 2;
-}
-
-/* Sleeps the whole pause even when finished children interrupt it. */
-static void pause_for(long pause_ms) {
-    struct timespec left = {pause_ms / 1000, (pause_ms % 1000) * 1000000L};
-
-    while (nanosleep(&left, &left) < 0 && errno == EINTR)
-        ;
-}
-
+/* -1 when no connection is waiting any more: the peer that made the socket
+ * readable went away before it was taken. */
 int accept_connection(int listener, const char *name) {
     long pause_ms = 0;
     int conn;
@@ -46,6 +28,8 @@ int accept_connection(int listener, const char *name) {
         if (conn >= 0)
             return conn;
         err = errno;
+        if (err == EAGAIN || err == EWOULDBLOCK)
+            return -1;
         if (err == EINTR)
             continue;
         perror(name);

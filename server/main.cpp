@@ -3,28 +3,26 @@
 #include "server.h"
 #include "zo.h"
 
+#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
-/* Returns only when a fork fails; running children go on serving. */
+/* Returns only when its own set-up fails; a failed fork is retried
+ * (spawn.cpp). The listener does not block, so a peer that leaves before it
+ * is taken cannot hold up the reaping of children. */
 static int accept_forever(int listener, const char *name) {
+    t_children children;
     int conn;
-    pid_t pid;
 
+    if (children_start(&children) < 0 || fcntl(listener, F_SETFL, O_NONBLOCK) < 0) {
+        perror(name);
+        return 1;
+    }
     for (;;) {
+        if (!children_wait_for_peer(&children, listener))
+            continue;
         conn = accept_connection(listener, name);
-        pid = fork();
-        if (pid < 0) {
-            perror(name);
-            return 1;
-        }
-        if (pid == 0) {
-            /* Once the parent is gone, nobody may be left to queue peers
-             * that no one will ever accept. */
-            close(listener);
-            serve_connection(conn);
-        }
-        close(conn);
+        if (conn >= 0)
+            serve_in_child(&children, listener, conn, name);
     }
 }
 

@@ -1,12 +1,29 @@
 /* The server's parts: the listening socket, the signal dispositions, the
- * accept loop and the child that logs what one peer sends. */
+ * accept loop with its children and the child that logs what one peer sends. */
 #ifndef SERVER_H
 #define SERVER_H
+
+#include <signal.h>
+
+/* The parent's children: how many are alive, how many may be, and the
+ * signal mask to wait with (SIGCHLD is blocked at all other times). */
+typedef struct s_children {
+    long live;
+    long ceiling;
+    sigset_t wait_mask;
+} t_children;
 
 int create_server(int port);
 int open_standard_descriptors(void);
 int set_up_signals(void);
 int accept_connection(int listener, const char *name);
+long longer_pause(long pause_ms);
+void pause_for(long pause_ms);
+int children_start(t_children *children);
+void children_reap(t_children *children);
+int children_wait_for_peer(t_children *children, int listener);
+void children_leave(const t_children *children);
+void serve_in_child(t_children *children, int listener, int conn, const char *name);
 void serve_connection(int conn) __attribute__((noreturn));
 
 #endif

@@ -1,12 +1,11 @@
-/* Signal dispositions of the server: finished children are reaped as they
- * end, and a write to a closed pipe or socket fails instead of killing. */
+/* Signal dispositions of the server: a child's end wakes the parent's wait
+ * (children.cpp reaps and counts it), and a write to a closed pipe or socket
+ * fails instead of killing. */
 #include "server.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <stddef.h>
 #include <string.h>
-#include <sys/wait.h>
 
 typedef struct s_disposition {
     int signal;
@@ -14,18 +13,12 @@ typedef struct s_disposition {
     int flags;
 } t_disposition;
 
-/* Runs between any two instructions of the accept loop, hence errno kept. */
-static void reap_children(int) {
-    int saved = errno;
-
-    while (waitpid(-1, NULL, WNOHANG) > 0)
-        ;
-    errno = saved;
-}
+/* Only interrupts ppoll; a disposition left at its default would not. */
+static void wake_parent(int) {}
 
 static const t_disposition g_dispositions[] = {
-    {SIGCHLD, reap_children, SA_RESTART | SA_NOCLDSTOP},
-    {SIGPIPE, SIG_IGN,       0                        },
+    {SIGCHLD, wake_parent, SA_NOCLDSTOP},
+    {SIGPIPE, SIG_IGN,     0           },
 };
 
 static int set_disposition(const t_disposition *row) {

@@ -276,12 +276,6 @@ TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
     ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, nullptr, &old), 0);
     scarce = {(rlim_t)highest_fd(server.pid) + 1, old.rlim_max};
     ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &scarce, nullptr), 0);
-    // The accept already waiting took its descriptor under the old limit.
-    {
-        t_socket primer(connect_loopback(port));
-        ASSERT_TRUE(send_all(primer.fd, "primer\n"));
-        ASSERT_EQ(next_log().text, "primer");
-    }
     std::vector<t_waiting> second;
     for (int i = 0; i < 100; i++) {
         second.push_back({connect_nonblocking(port), "second " + std::to_string(i), false});
@@ -314,64 +308,6 @@ TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
     ASSERT_GE(late.fd, 0);
     ASSERT_TRUE(send_all(late.fd, "late\n"));
     EXPECT_EQ(next_log(3000).text, "late");
-}
-
-// A preloaded fork succeeds three times and then fails: the server reports
-// with perror and ends with 1, and the three children it had started serve
-// their peers to the end (they come back to us, the subreaper, to be reaped).
-TEST_F(ServerLimits, FailedForkEndsTheServerButNotItsChildren) {
-    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-    setenv("LD_PRELOAD", ZO_FORK_FAIL_SHIM, 1);
-    setenv("ZO_FORK_FAIL_AFTER", "3", 1);
-    // A sanitized server would refuse a library loaded before its runtime.
-    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(),
-           1);
-    int started = start_server();
-    unsetenv("LD_PRELOAD");
-    unsetenv("ZO_FORK_FAIL_AFTER");
-    setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    ASSERT_NE(started, 0);
-
-    std::vector<std::unique_ptr<t_socket>> peers;
-    std::set<pid_t> children;
-    for (int i = 0; i < 3; i++) {
-        peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
-        ASSERT_TRUE(send_all(peers.back()->fd, "before\n"));
-        t_log log = next_log();
-        EXPECT_EQ(log.text, "before");
-        children.insert(log.pid);
-    }
-    ASSERT_EQ(children.size(), 3u);
-    t_socket fourth(connect_loopback(port));
-    ASSERT_GE(fourth.fd, 0);
-    int status = -1;
-    long long deadline = now_ms() + 5000;
-    while (waitpid(server.pid, &status, WNOHANG) == 0 && now_ms() < deadline)
-        sleep_ms(10);
-    ASSERT_TRUE(WIFEXITED(status)) << "the server did not end";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    while (output_fill(&server.err, now_ms() + 200)) {
-    }
-    EXPECT_EQ(server.err.data, "server: Resource temporarily unavailable\n");
-    t_group_kill orphans(server.pid); // its children live on in its group
-    server.pid = -1;                  // reaped: its number may be reused
-
-    for (auto &peer : peers)
-        ASSERT_TRUE(send_all(peer->fd, "after\n"));
-    for (int i = 0; i < 3; i++) {
-        t_log log = next_log();
-        EXPECT_EQ(log.text, "after");
-        EXPECT_EQ(children.count(log.pid), 1u);
-    }
-    peers.clear();
-    for (pid_t child : children) {
-        int child_status = -1;
-        deadline = now_ms() + 5000;
-        while (waitpid(child, &child_status, WNOHANG) == 0 && now_ms() < deadline)
-            sleep_ms(10);
-        EXPECT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
-            << "child " << child << " status " << child_status;
-    }
 }
 
 } // namespace

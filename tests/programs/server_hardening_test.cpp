@@ -1,0 +1,215 @@
+// The server against a peer or an operator that would take it down: fork
+// failing for a while or for good, and a ceiling on live children from the
+// process limit.
+#include "reliability_support.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+// Environment variables set for the server only while it starts.
+struct t_env_for_start {
+    std::vector<std::string> names;
+    std::string asan;
+    explicit t_env_for_start(const std::vector<std::pair<std::string, std::string>> &vars) {
+        asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        for (const auto &v : vars) {
+            setenv(v.first.c_str(), v.second.c_str(), 1);
+            names.push_back(v.first);
+        }
+        // A sanitized server would refuse a library loaded before its runtime.
+        std::string relaxed = asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", relaxed.c_str(), 1);
+    }
+    ~t_env_for_start() {
+        for (const std::string &name : names)
+            unsetenv(name.c_str());
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
+};
+
+class ServerHardening : public ServerTest {
+  protected:
+    // The server with the fork shim preloaded and one of its variables set.
+    int start_with_failing_fork(const char *variable, int count) {
+        t_env_for_start env({
+            {"LD_PRELOAD", ZO_FORK_FAIL_SHIM    },
+            {variable,     std::to_string(count)}
+        });
+        return start_server();
+    }
+
+    // The server under a soft process limit, as `prlimit --nproc` starts it.
+    int start_with_process_limit(rlim_t soft) {
+        struct rlimit saved, lowered;
+        getrlimit(RLIMIT_NPROC, &saved);
+        lowered = {soft, saved.rlim_max};
+        setrlimit(RLIMIT_NPROC, &lowered);
+        int started = start_server();
+        setrlimit(RLIMIT_NPROC, &saved);
+        return started;
+    }
+
+    std::string standard_error_after(int ms) {
+        long long until = now_ms() + ms;
+        while (output_fill(&server.err, until)) {
+        }
+        return server.err.data;
+    }
+};
+
+const char *k_fork_report = "server: Resource temporarily unavailable\n";
+
+// Five failures in a row are one run: one report, then the pauses of 10,
+// 20, 40, 80 and 160 ms, and the same connection is served.
+TEST_F(ServerHardening, ForkFailingFiveTimesIsReportedOnceAndEveryPeerIsServed) {
+    ASSERT_NE(start_with_failing_fork("ZO_FORK_FAIL_FIRST", 5), 0);
+    std::vector<std::unique_ptr<t_socket>> peers;
+    for (int i = 0; i < 3; i++) {
+        peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_GE(peers.back()->fd, 0);
+        ASSERT_TRUE(send_all(peers.back()->fd, "peer " + std::to_string(i) + "\n"));
+    }
+    std::set<std::string> texts;
+    for (const std::string &line : read_lines(&server.out, 3, 20000))
+        texts.insert(parse_log_line(line).text);
+    EXPECT_EQ(texts, (std::set<std::string>{"peer 0", "peer 1", "peer 2"}));
+    EXPECT_EQ(standard_error_after(100), k_fork_report);
+    EXPECT_TRUE(server_running());
+    peers.clear();
+    EXPECT_TRUE(children_gone(server.pid, 10000));
+}
+
+// Forks that fail for good after three: still one report, the server keeps
+// running and holds the fourth connection open, unserved but not closed,
+// while the three children serve their peers to the end.
+TEST_F(ServerHardening, LastingForkFailureKeepsTheServerAndTheConnection) {
+    ASSERT_NE(start_with_failing_fork("ZO_FORK_FAIL_AFTER", 3), 0);
+    std::vector<std::unique_ptr<t_socket>> peers;
+    std::set<pid_t> children;
+    for (int i = 0; i < 3; i++) {
+        peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_TRUE(send_all(peers.back()->fd, "before\n"));
+        t_log log = next_log();
+        EXPECT_EQ(log.text, "before");
+        children.insert(log.pid);
+    }
+    ASSERT_EQ(children.size(), 3u);
+    t_socket fourth(connect_loopback(port));
+    ASSERT_GE(fourth.fd, 0);
+    ASSERT_TRUE(send_all(fourth.fd, "waiting\n"));
+    // Past the longest pause, so several retries have failed.
+    EXPECT_EQ(standard_error_after(2500), k_fork_report);
+    EXPECT_TRUE(server_running());
+    struct pollfd watch = {fourth.fd, POLLIN, 0};
+    EXPECT_EQ(poll(&watch, 1, 0), 0) << "the waiting connection was closed";
+
+    for (auto &peer : peers)
+        ASSERT_TRUE(send_all(peer->fd, "after\n"));
+    for (int i = 0; i < 3; i++) {
+        t_log log = next_log();
+        EXPECT_EQ(log.text, "after");
+        EXPECT_EQ(children.count(log.pid), 1u);
+    }
+    peers.clear();
+    long long deadline = now_ms() + 10000;
+    while (children_of(server.pid).size() > 0 && now_ms() < deadline)
+        sleep_ms(10);
+    EXPECT_TRUE(children_of(server.pid).empty()) << "the three children end and are reaped";
+    EXPECT_EQ(next_line(0), "") << "nothing served the waiting connection";
+}
+
+// Whether the kernel holds this user to a soft process limit of 1.
+bool kernel_enforces_process_limit() {
+    pid_t probe = fork();
+    if (probe == 0) {
+        struct rlimit one;
+        getrlimit(RLIMIT_NPROC, &one);
+        one.rlim_cur = 1;
+        setrlimit(RLIMIT_NPROC, &one);
+        pid_t inner = fork();
+        if (inner == 0)
+            _exit(0);
+        if (inner > 0)
+            waitpid(inner, nullptr, 0);
+        _exit(inner < 0 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(probe, &status, 0);
+    return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+std::string text_of(const std::string &line) {
+    return parse_log_line(line).text;
+}
+
+struct t_ceiling_case {
+    const char *name;
+    rlim_t soft; // the soft process limit the server starts under
+    size_t ceiling;
+    int peers;
+};
+
+// Half the limit, at least 1.
+const t_ceiling_case g_ceiling_cases[] = {
+    {"forty", 40, 20, 30},
+    {"three", 3,  1,  4 },
+    {"zero",  0,  1,  3 },
+};
+
+// Idle peers hold the children up to the ceiling; the others wait in the
+// accept queue and are served, each of them, once the first ones close.
+TEST_F(ServerHardening, ChildrenStopAtTheCeilingAndWaitingPeersAreServedInTurn) {
+    if (kernel_enforces_process_limit())
+        GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    for (const t_ceiling_case &c : g_ceiling_cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(start_with_process_limit(c.soft), 0);
+        std::map<std::string, std::unique_ptr<t_socket>> peers;
+        for (int i = 0; i < c.peers; i++) {
+            std::string text = "peer " + std::to_string(i);
+            peers[text] = std::make_unique<t_socket>(connect_loopback(port));
+            ASSERT_GE(peers[text]->fd, 0);
+            ASSERT_TRUE(send_all(peers[text]->fd, text + "\n"));
+        }
+        std::set<std::string> served;
+        for (const std::string &line : read_lines(&server.out, c.ceiling, 20000)) {
+            served.insert(text_of(line));
+            EXPECT_LE(children_of(server.pid).size(), c.ceiling);
+        }
+        EXPECT_EQ(served.size(), c.ceiling);
+        EXPECT_EQ(next_line(500), "") << "a peer beyond the ceiling was served";
+        EXPECT_EQ(children_of(server.pid).size(), c.ceiling);
+        EXPECT_EQ(accept_queue_length(server.pid), c.peers - (int)c.ceiling);
+
+        // Each peer closes once it is logged, which makes room for the next.
+        for (const std::string &text : served)
+            peers.erase(text);
+        std::set<std::string> waited;
+        while (!peers.empty()) {
+            std::string line = next_line(20000);
+            if (line.empty())
+                break;
+            waited.insert(text_of(line));
+            EXPECT_EQ(peers.erase(text_of(line)), 1u) << line;
+            EXPECT_LE(children_of(server.pid).size(), c.ceiling);
+        }
+        EXPECT_EQ(waited.size(), (size_t)c.peers - c.ceiling);
+        EXPECT_TRUE(peers.empty()) << peers.size() << " waiting peers were never served";
+        peers.clear();
+        EXPECT_TRUE(children_gone(server.pid, 10000));
+        EXPECT_EQ(standard_error_after(0), "");
+        TearDown();
+    }
+}
+
+} // namespace
