@@ -13,6 +13,10 @@ typedef struct s_children {
     sigset_t wait_mask;
 } t_children;
 
+/* Room for the escaped form of a text of n bytes: four for each, and the
+ * terminator. */
+#define ESCAPED_SIZE(n) ((n)*4 + 1)
+
 int create_server(int port);
 int open_standard_descriptors(void);
 int set_up_signals(void);
@@ -24,6 +28,7 @@ void children_reap(t_children *children);
 int children_wait_for_peer(t_children *children, int listener);
 void children_leave(const t_children *children);
 void serve_in_child(t_children *children, int listener, int conn, const char *name);
+char *escape_for_log(char *out, const char *text);
 void serve_connection(int conn) __attribute__((noreturn));
 
 #endif

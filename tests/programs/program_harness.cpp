@@ -361,6 +361,17 @@ std::string log_line(pid_t pid, int count, const std::string &text) {
            text + "]\n";
 }
 
+std::string log_escaped(const std::string &text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        bool control = (c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\';
+        out += control ? std::string(hex) : std::string(1, (char)c);
+    }
+    return out;
+}
+
 void ServerTest::SetUp() {
     // Children of a killed server come back to us so that they can be reaped.
     prctl(PR_SET_CHILD_SUBREAPER, 1);

@@ -84,6 +84,8 @@ struct t_log {
 };
 t_log parse_log_line(const std::string &line);
 std::string log_line(pid_t pid, int count, const std::string &text);
+// The text as a log line shows it: 0x01-0x1F, 0x7F and '\\' as \xHH.
+std::string log_escaped(const std::string &text);
 
 // Owns one running server, its output pipes and every process it forked;
 // all of them are killed and reaped when the test ends.

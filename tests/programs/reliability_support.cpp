@@ -36,10 +36,11 @@ int take_exact(const std::string &s, size_t *pos, const std::string &piece) {
     return 1;
 }
 
-// What a line shows of a chunk: all but its last byte, up to a zero byte.
+// What a line shows of a chunk: all but its last byte, up to a zero byte,
+// escaped.
 std::string shown(const std::string &chunk) {
     std::string text = chunk.substr(0, chunk.size() - 1);
-    return text.substr(0, text.find('\0'));
+    return log_escaped(text.substr(0, text.find('\0')));
 }
 
 // One line at pos: 1 whole and right, 0 not all there yet, -1 wrong.

@@ -1,6 +1,6 @@
-// The server against a peer or an operator that would take it down: fork
-// failing for a while or for good, and a ceiling on live children from the
-// process limit.
+// The server against a peer or an operator that would take it down or forge
+// its log: fork failing for a while or for good, a ceiling on live children
+// from the process limit, and control bytes escaped in every log line.
 #include "reliability_support.h"
 
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -210,6 +211,75 @@ TEST_F(ServerHardening, ChildrenStopAtTheCeilingAndWaitingPeersAreServedInTurn) 
         EXPECT_EQ(standard_error_after(0), "");
         TearDown();
     }
+}
+
+struct t_escape_case {
+    const char *name;
+    std::string sent; // one chunk
+    std::string shown;
+};
+
+const std::string k_forged = "hi]\n==4242== received 8 bytes: [bonjour\n";
+const std::string k_utf8 = "caf\xc3\xa9 \xe2\x80\x94 \xc2\x9b\n"; // 0xC2 0x9B is U+009B
+
+// clang-format 14 crashes aligning this table.
+// clang-format off
+const t_escape_case g_escape_cases[] = {
+    {"plain",           "bonjour\n",                      "bonjour"                                  },
+    {"carriage return", "bonjour\r\n",                    "bonjour\\x0D"                             },
+    {"inner newline",   "x\ny\n",                         "x\\x0Ay"                                  },
+    {"colour sequence", "a\x1b[31mb\n",                   "a\\x1B[31mb"                              },
+    {"backslash",       "C:\\dir\n",                      "C:\\x5Cdir"                               },
+    {"percent and tag", "50% {red}\n",                     "50% {red}"                                },
+    {"forged line",     k_forged,                         "hi]\\x0A==4242== received 8 bytes: [bonjour"},
+    {"title sequence",  "\x1b]0;title\x07\n",             "\\x1B]0;title\\x07"                       },
+    {"delete and tab",  "a\x7f\tb\n",                     "a\\x7F\\x09b"                             },
+    {"utf-8 untouched", k_utf8,                           k_utf8.substr(0, k_utf8.size() - 1)        },
+    {"zero byte ends",  std::string("a\x01\0\x02\n", 5), "a\\x01"                                    },
+};
+// clang-format on
+
+TEST_F(ServerHardening, ControlBytesAreEscapedInOneLinePerChunk) {
+    ASSERT_NE(start_server(), 0);
+    for (const t_escape_case &c : g_escape_cases) {
+        SCOPED_TRACE(c.name);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, c.sent));
+        t_log log = next_log();
+        ASSERT_TRUE(log.ok);
+        EXPECT_EQ(log.count, (int)c.sent.size()) << "the count stays the raw n";
+        EXPECT_EQ(log.text, c.shown);
+    }
+    EXPECT_EQ(next_line(200), "") << "one chunk, one line";
+}
+
+// Every byte value but zero in one chunk, and a chunk of nothing but control
+// bytes: its line is four times longer than the chunk and still one write.
+TEST_F(ServerHardening, BinaryChunksComeOutEscapedAndWhole) {
+    ASSERT_NE(start_server(), 0);
+    std::string every;
+    for (int b = 1; b < 256; b++)
+        every += (char)b;
+    every += '\n';
+    std::string controls(1022, '\x1b');
+    controls += '\n';
+    for (const std::string &chunk : {every, controls}) {
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, chunk));
+        std::string line = next_line();
+        t_log log = parse_log_line(line);
+        ASSERT_TRUE(log.ok) << line.substr(0, 100);
+        EXPECT_EQ(log.count, (int)chunk.size());
+        EXPECT_EQ(log.text, log_escaped(chunk.substr(0, chunk.size() - 1)));
+        for (char byte : log.text)
+            EXPECT_FALSE((byte >= 0x01 && byte < 0x20) || byte == 0x7f) << "raw control byte";
+        if (chunk == controls) {
+            EXPECT_GT(line.size(), (size_t)PIPE_BUF);
+        }
+    }
+    EXPECT_EQ(next_line(200), "");
 }
 
 } // namespace

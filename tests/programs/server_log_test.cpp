@@ -53,7 +53,7 @@ const t_chunk_case g_chunk_cases[] = {
     {"lone newline",            "\n",                         ""                        },
     {"conversions and colour",  "%d %s %n {red}x{reset}%%\n", "%d %s %n {red}x{reset}%%"},
     {"zero byte ends the text", std::string("ab\0cd\n",       6),                         "ab"},
-    {"inner newline kept",                         "a\nb\n",                                  "a\nb"                           },
+    {"inner newline escaped",                         "a\nb\n",                                  "a\\x0Ab"                           },
 };
 
 TEST_F(ServerLog, EachChunkFromAPlainPeerIsLoggedWithoutItsLastByte) {
