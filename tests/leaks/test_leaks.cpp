@@ -124,6 +124,10 @@ const t_leak_case g_cases[] = {
      }                                                                                             },
 };
 
+void PrintTo(const t_leak_case &c, std::ostream *os) {
+    *os << c.name;
+}
+
 // Warnings go to descriptor 1: to /dev/null while the calls run, and back
 // before anything is reported.
 class EngineReleases : public ::testing::TestWithParam<t_leak_case> {

@@ -79,11 +79,11 @@ struct t_failure_case {
 };
 
 const t_failure_case g_failure_cases[] = {
-    {"enomem",                               ENOMEM, 0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"other_errno_is_kept",                  EAGAIN, 0,     EAGAIN, "writes=1 fd=2 [Resource temporarily unavailable]"},
-    {"errno_zero_means_enomem",              0,      0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"failed_message_write_gives_its_errno", ENOMEM, EBADF, EBADF,  "writes=1 fd=2 []"                                },
-    {"errno_zero_then_failed_write",         0,      EPIPE, EPIPE,  "writes=1 fd=2 []"                                },
+    {"enomem",                       ENOMEM, 0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
+    {"other_errno_is_kept",          EAGAIN, 0,     EAGAIN, "writes=1 fd=2 [Resource temporarily unavailable]"},
+    {"errno_zero_means_enomem",      0,      0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
+    {"failed_write_gives_its_errno", ENOMEM, EBADF, EBADF,  "writes=1 fd=2 []"                                },
+    {"errno_zero_then_failed_write", 0,      EPIPE, EPIPE,  "writes=1 fd=2 []"                                },
 };
 
 void PrintTo(const t_failure_case &c, std::ostream *os) {
@@ -92,7 +92,8 @@ void PrintTo(const t_failure_case &c, std::ostream *os) {
 
 class ZoMallocFailure : public ::testing::TestWithParam<t_failure_case> {};
 
-TEST_P(ZoMallocFailure, WritesMessageOnceAndExitsWithErrorNumber) {
+// One write of the message on descriptor 2, then the exit status.
+TEST_P(ZoMallocFailure, WritesOnceAndExits) {
     const t_failure_case &c = GetParam();
     t_write_script script;
     script.fail_errno = c.fail_write;
