@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [] { return zo::dprint(2, zo::runtime("%hs|\n"), std::string("x")); },
                        [] { return zo_dprintf(2, "%hs|\n", "x"); },
                        "warning: length modifier 'h' results in undefined behaviour or no "
-                       "effect with 's' conversion specifier\n"}));
+                       "effect with 's' conversion specifier\n"}),
+    [](const ::testing::TestParamInfo<t_runtime_case> &info) { return info.param.name; });
 
 // A format that only exists at run time, as a std::string.
 TEST(RuntimeFormat, BuiltAtRunTime) {
