@@ -3,6 +3,10 @@
 #ifndef ZO_HPP
 #define ZO_HPP
 
+#if __cplusplus < 202002L
+#error "zo.hpp needs C++20 (-std=c++20); zo.h serves C and older C++"
+#endif
+
 #include "zo.h"
 #include "zo_spec.h"
 
@@ -136,7 +140,7 @@ template <char Flag, char Conv> constexpr t_refusal flag_refusal() {
 }
 
 template <char Ignored, char Present> constexpr t_refusal pair_refusal() {
-    if constexpr (zo_spec_flag_bit(Ignored) != 0 && zo_spec_flag_bit(Present) != 0)
+    if constexpr (zo_spec_flag_bit(Present) != 0)
         return &flag_is_ignored_when_another_flag_is_present<Ignored, Present>;
     else
         return nullptr;
@@ -305,9 +309,9 @@ template <class P, class A> constexpr void check_argument(t_take take) {
     }
 }
 
-template <class... Args, std::size_t... I>
-constexpr void check_arguments(const t_take *at, std::index_sequence<I...>) {
-    (check_argument<position<static_cast<int>(I) + 1>, Args>(at[I]), ...);
+template <class... Args, std::size_t N, std::size_t... I>
+constexpr void check_arguments(const t_takes<N> &takes, std::index_sequence<I...>) {
+    (check_argument<position<static_cast<int>(I) + 1>, Args>(takes.at[I]), ...);
 }
 
 // The format's own problems first, in the order of the format, then the
@@ -321,7 +325,7 @@ template <class... Args> constexpr void check_format(const char *format) {
         too_few_arguments();
     if (takes.count < sizeof...(Args))
         too_many_arguments();
-    check_arguments<Args...>(takes.at, std::index_sequence_for<Args...>{});
+    check_arguments<Args...>(takes, std::index_sequence_for<Args...>{});
 }
 
 } // namespace detail
@@ -347,7 +351,7 @@ template <class... Args> class basic_format_string {
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        detail::check_format<Args...>(text_);
+        detail::check_format<Args...>(format);
     }
     basic_format_string(runtime_format format) : text_(format.text) {}
     constexpr const char *get() const {

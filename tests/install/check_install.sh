@@ -151,7 +151,7 @@ cxx20_output=$(printf 'cxx20 consumer 00042 beef [view] \033[32mok\033[0m (25 by
 # and a format it refuses is refused there too.
 check_cxx20() {
     export PKG_CONFIG_PATH=$libdir/pkgconfig
-    local compilers=("${CXX:-c++}") compiler cflags flags out=$work/cxx20
+    local compilers=("${CXX:-c++}") compiler cflags flags said out=$work/cxx20
     [ -x "${ZO_CLANGXX:-}" ] && compilers+=("$ZO_CLANGXX")
     cflags=$(pkg-config --cflags zo)
     flags=$(pkg-config --cflags --libs zo)
@@ -159,6 +159,10 @@ check_cxx20() {
     for compiler in "${compilers[@]}"; do
         echo '#include <zo_spec.h>' | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
             -x c++ - $cflags || fail "zo_spec.h is not C++17 for $compiler"
+        if said=$(echo '#include <zo.hpp>' | "$compiler" -std=c++17 -fsyntax-only -x c++ - $cflags 2>&1) ||
+            [[ "$said" != *"needs C++20"* ]]; then
+            fail "zo.hpp under C++17 ($compiler) did not say it needs C++20: $said"
+        fi
         "$compiler" -std=c++20 -Wall -Wextra -Werror -o "$out" "$here/cxx_consumer/main20.cpp" \
             $flags ${ZO_CONSUMER_FLAGS:-}
         expect_equal "C++20 consumer output ($compiler)" "$cxx20_output" "$("$out")"
