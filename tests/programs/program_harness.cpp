@@ -362,12 +362,16 @@ std::string log_line(pid_t pid, int count, const std::string &text) {
 }
 
 std::string log_escaped(const std::string &text) {
+    static const char hex[] = "0123456789ABCDEF";
     std::string out;
+    out.reserve(text.size());
     for (unsigned char c : text) {
-        char hex[5];
-        snprintf(hex, sizeof hex, "\\x%02X", c);
-        bool control = (c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\';
-        out += control ? std::string(hex) : std::string(1, (char)c);
+        if ((c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\') {
+            const char escaped[] = {'\\', 'x', hex[c >> 4], hex[c & 0x0F]};
+            out.append(escaped, sizeof escaped);
+        } else {
+            out += (char)c;
+        }
     }
     return out;
 }

@@ -74,9 +74,11 @@ int take_line(const std::string &out, size_t *pos, const std::string &stream, t_
 
 } // namespace
 
-t_stream_check check_stream_log(const std::string &output, const std::string &stream) {
-    t_stream_check c;
-    size_t pos = 0;
+// Goes on from the lines c has already accounted for, so that a long stream
+// read in many pieces is not checked again from its start each time.
+static t_stream_check continue_stream_log(const std::string &output, const std::string &stream,
+                                          t_stream_check c) {
+    size_t pos = c.output_used;
     while (c.stream_done < stream.size()) {
         int step = take_line(output, &pos, stream, &c);
         if (step < 0)
@@ -91,11 +93,15 @@ t_stream_check check_stream_log(const std::string &output, const std::string &st
     return c;
 }
 
+t_stream_check check_stream_log(const std::string &output, const std::string &stream) {
+    return continue_stream_log(output, stream, t_stream_check());
+}
+
 t_stream_check read_stream_log(t_output *out, const std::string &stream, int timeout_ms) {
     long long deadline = now_ms() + timeout_ms;
     t_stream_check c = check_stream_log(out->data, stream);
     while (c.error.empty() && c.stream_done < stream.size() && output_fill(out, deadline))
-        c = check_stream_log(out->data, stream);
+        c = continue_stream_log(out->data, stream, c);
     return c;
 }
 
