@@ -3,10 +3,10 @@
 // zo_strjoin result.
 #include "capture.h"
 #include "malloc_shim.h"
+#include "va_forms.h"
 #include "zo.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -15,22 +15,6 @@
 namespace {
 
 char g_untouched[] = "untouched";
-
-int via_vdprintf(int fd, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int n = zo_vdprintf(fd, format, ap);
-    va_end(ap);
-    return n;
-}
-
-int via_vasprintf(char **ret, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int n = zo_vasprintf(ret, format, ap);
-    va_end(ap);
-    return n;
-}
 
 struct t_null_case {
     const char *name;

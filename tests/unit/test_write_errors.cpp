@@ -1,12 +1,12 @@
 // Writes that fail, through real descriptors: each entry point of the
 // zo_printf family returns -1 with the write's errno, and a full
 // non-blocking pipe is waited on until every byte has gone through.
+#include "va_forms.h"
 #include "zo.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdarg>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,14 +58,6 @@ const t_bad_place g_bad_places[] = {
     {"dev_full",     ENOSPC, [] { return open("/dev/full", O_WRONLY); }},
     {"broken_pipe",  EPIPE,  broken_pipe                               },
 };
-
-int via_vdprintf(int fd, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int n = zo_vdprintf(fd, format, ap);
-    va_end(ap);
-    return n;
-}
 
 // zo_printf writes to descriptor 1: the bad place stands in for it meanwhile
 // (a descriptor that is not open leaves 1 closed).
