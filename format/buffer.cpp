@@ -1,6 +1,7 @@
-/* The growing text of one formatting call: it starts in the caller's frame
- * and moves to one heap block that doubles when full, with a sticky failure
- * once the text would not fit an int. */
+/* The text of one formatting call and its destinations: a growing text that
+ * starts in the caller's frame and moves to one heap block that doubles when
+ * full (handed over, or written and released), or the caller's fixed buffer.
+ * One sticky failure, reported once, at the end. */
 #include "zo_format.h"
 
 #include <errno.h>
@@ -10,14 +11,23 @@
 
 void zo_fmt_text_init(t_text *t) {
     t->data = t->local;
-    t->data[0] = '\0';
     t->len = 0;
     t->cap = sizeof t->local;
     t->failed = 0;
+    t->fixed = 0;
+}
+
+/* size may be 0, buf then null: everything is counted, nothing stored. */
+void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
+    t->data = buf;
+    t->len = 0;
+    t->cap = size;
+    t->failed = 0;
+    t->fixed = 1;
 }
 
 static int zo_fmt_text_on_heap(const t_text *t) {
-    return t->data != t->local;
+    return !t->fixed && t->data != t->local;
 }
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
@@ -26,7 +36,7 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     char *block = zo_fmt_text_on_heap(t) ? (char *)realloc(t->data, cap) : 0;
     if (!block) {
         block = (char *)zo_malloc(cap);
-        memcpy(block, t->data, t->len + 1);
+        memcpy(block, t->data, t->len);
         if (zo_fmt_text_on_heap(t))
             free(t->data);
     }
@@ -44,21 +54,40 @@ void zo_fmt_text_release(t_text *t) {
     t->data = t->local;
 }
 
+/* The one place the failure becomes errno: the length, or -1 with
+ * EOVERFLOW. */
+int zo_fmt_text_length(const t_text *t) {
+    if (t->failed) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    return (int)t->len;
+}
+
 /* Hands the text to *ret as a heap string (the caller releases it with
  * zo_strdel) and returns its length; a failed text is released, *ret
- * untouched, errno EOVERFLOW. The block keeps the room of a zo_strjoin
- * result: at least length + 2 bytes, the byte after the terminator zero, so
- * one more character can be appended in place. */
+ * untouched. The block keeps the room of a zo_strjoin result: at least
+ * length + 2 bytes, the byte after the terminator zero, so one more
+ * character can be appended in place. */
 int zo_fmt_text_finish(t_text *t, char **ret) {
-    if (t->failed) {
+    int len = zo_fmt_text_length(t);
+    if (len < 0) {
         zo_fmt_text_release(t);
-        errno = EOVERFLOW;
         return -1;
     }
     if (!zo_fmt_text_on_heap(t) || t->cap < t->len + 2)
         zo_fmt_text_resize(t, t->len + 2);
+    t->data[t->len] = '\0';
     t->data[t->len + 1] = '\0';
     *ret = t->data;
     t->data = t->local;
-    return (int)t->len;
+    return len;
+}
+
+/* Terminates what the fixed buffer holds; after a failure it holds the
+ * empty text, as the other destinations store nothing then. */
+int zo_fmt_text_end_fixed(t_text *t) {
+    if (t->cap > 0)
+        t->data[t->failed ? 0 : t->len < t->cap ? t->len : t->cap - 1] = '\0';
+    return zo_fmt_text_length(t);
 }

@@ -1,6 +1,6 @@
-/* The conversion table and its dispatch: one row per conversion letter with
- * its flags, digits, converter and alternate form; zo_transform and the four
- * converters, each taking exactly one argument. */
+/* Conversions: g_convs defined from the rules of zo_spec.h, the engine's
+ * pieces (one argument each, no heap), zo_transform and the four public
+ * converters over them. */
 #include "zo_format.h"
 
 #include <string.h>
@@ -48,11 +48,6 @@ const t_conv *zo_fmt_row(char conv) {
     return at < 0 ? 0 : &g_convs[at];
 }
 
-/* For a row of g_convs, as zo_fmt_row returns it. */
-static uint32_t zo_fmt_radix(const t_conv *row) {
-    return g_conv_rules[row - g_convs].radix;
-}
-
 /* The block a converted text is padded in: W + 5 bytes when the width W is
  * longer than the text, L + 3 otherwise. Sized in size_t, so no width
  * overflows it. */
@@ -62,49 +57,42 @@ size_t zo_fmt_room(int32_t width, size_t len) {
     return len + 3;
 }
 
-/* The padded field is never shorter than its width or its text. */
-size_t zo_fmt_min_len(int32_t width, size_t len) {
-    if (width > 0 && (size_t)width > len)
-        return (size_t)width;
-    return len;
-}
-
-static int zo_fmt_is_wide(const char *modifier) {
-    const t_mod_rule *mod = zo_spec_mod_named(modifier);
-    return mod && mod->wide;
-}
-
 static void zo_fmt_piece_at(t_piece *p, const char *start) {
     p->text = start;
     p->len = (size_t)(p->buf + sizeof p->buf - start);
 }
 
-/* Always an int, whatever the modifier: h and hh do not narrow, l does not widen. */
-static void zo_fmt_piece_signed(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
-    (void)row;
+/* Always an int, whatever the modifier: h and hh do not narrow, l does not
+ * widen. */
+static void zo_fmt_piece_signed(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
+                                va_list *ap) {
     int64_t value = va_arg(*ap, int);
-    zo_fmt_piece_at(p, zo_fmt_signed_digits(p->buf + sizeof p->buf, value, "0123456789", 10, r));
+    char sign = zo_digits_positive_sign(s->flags & ZO_FLAG_PLUS, s->flags & ZO_FLAG_SPACE);
+    zo_fmt_piece_at(
+        p, zo_digits_signed(p->buf + sizeof p->buf, value, rule->digits, rule->radix, sign));
 }
 
-/* 64 bits for l, ll and j, 32 for the rest. */
-static uint64_t zo_fmt_unsigned_arg(const t_fmt *r, va_list *ap) {
-    if (zo_fmt_is_wide(r->modifier))
+/* 64 bits for l, ll and j, 32 for the rest; a pointer ('p') is read as one
+ * and shows its low 32 bits unless it is wide too. */
+static uint64_t zo_fmt_unsigned_arg(const t_fmt_spec *s, va_list *ap) {
+    if (s->value == ZO_ARG_POINTER) {
+        uint64_t value = (uintptr_t)va_arg(*ap, void *);
+        return s->wide ? value : (uint32_t)value;
+    }
+    if (s->wide)
         return va_arg(*ap, unsigned long long);
     return va_arg(*ap, unsigned int);
 }
 
-/* Digits in the row's alphabet. */
-static void zo_fmt_piece_unsigned(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
-    uint64_t value = zo_fmt_unsigned_arg(r, ap);
-    uint32_t radix = zo_fmt_radix(row);
-    char *end = p->buf + sizeof p->buf;
-    zo_fmt_piece_at(p, radix < 2 ? end : zo_fmt_digits(end, value, row->base, radix));
+static void zo_fmt_piece_unsigned(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
+                                  va_list *ap) {
+    uint64_t value = zo_fmt_unsigned_arg(s, ap);
+    zo_fmt_piece_at(p,
+                    zo_digits_unsigned(p->buf + sizeof p->buf, value, rule->digits, rule->radix));
 }
 
 /* The low 8 bits; a zero character gives the empty text. */
-static void zo_fmt_piece_char(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
-    (void)r;
-    (void)row;
+static void zo_fmt_piece_char(t_piece *p, const t_fmt_spec *, const t_conv_rule *, va_list *ap) {
     p->buf[0] = (char)va_arg(*ap, int);
     p->text = p->buf;
     p->len = p->buf[0] ? 1 : 0;
@@ -112,54 +100,42 @@ static void zo_fmt_piece_char(t_piece *p, const t_fmt *r, const t_conv *row, va_
 
 /* Reads no further than the precision, so a cut array needs no terminator.
  * A null string gives "NULL", never cut by the precision. */
-static void zo_fmt_piece_str(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap) {
-    (void)row;
+static void zo_fmt_piece_str(t_piece *p, const t_fmt_spec *s, const t_conv_rule *, va_list *ap) {
     const char *arg = va_arg(*ap, const char *);
     p->text = arg ? arg : "NULL";
-    if (arg && zo_fmt_has_precision(r))
-        p->len = strnlen(arg, (size_t)r->precision);
+    if (arg && zo_spec_has_precision(s))
+        p->len = strnlen(arg, (size_t)s->precision);
     else
         p->len = strlen(p->text);
 }
 
-/* Each public converter and the piece it is made of: the driver formats
- * through the pieces straight into its text, the converters wrap the same
- * pieces in a heap string. */
-typedef struct s_piece_row {
-    char *(*convert)(t_fmt *, va_list *);
-    t_piece_fn piece;
-} t_piece_row;
+typedef void (*t_piece_fn)(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
 
-static const t_piece_row g_fmt_pieces[4] = {
-    {zo_signed_conversion,   zo_fmt_piece_signed  },
-    {zo_unsigned_conversion, zo_fmt_piece_unsigned},
-    {zo_char_conversion,     zo_fmt_piece_char    },
-    {zo_str_conversion,      zo_fmt_piece_str     },
+/* Each kind's piece, by ZO_KIND_*. */
+static const t_piece_fn g_fmt_pieces[] = {
+    0, zo_fmt_piece_signed, zo_fmt_piece_unsigned, zo_fmt_piece_str, zo_fmt_piece_char,
 };
 
-static t_piece_fn zo_fmt_piece_of(char *(*convert)(t_fmt *, va_list *)) {
-    for (size_t i = 0; i < sizeof g_fmt_pieces / sizeof g_fmt_pieces[0]; i++)
-        if (g_fmt_pieces[i].convert == convert)
-            return g_fmt_pieces[i].piece;
-    return 0;
-}
-
-/* For a record whose conv has a row: copies the row into entry and takes the
- * argument into the piece. */
-void zo_fmt_convert(t_piece *p, t_fmt *r, va_list *ap) {
-    const t_conv *row = zo_fmt_row(r->conv);
-    r->entry = *row;
-    zo_fmt_piece_of(row->convert)(p, r, row, ap);
+/* Takes the one argument of a valid specification into the piece. */
+void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap) {
+    g_fmt_pieces[rule->kind](p, s, rule, ap);
 }
 
 /* New heap string in a zeroed block of zo_fmt_room bytes, caller releases
- * with zo_strdel. */
+ * with zo_strdel; the field is laid out as the engine's own, in that block.
+ * Fills entry with the record's row. */
 char *zo_transform(t_fmt *r, va_list *ap) {
+    const t_conv *row = zo_fmt_row(r->conv);
+    const t_conv_rule *rule = &g_conv_rules[row - g_convs];
+    r->entry = *row;
+    t_fmt_spec s = zo_fmt_spec_of(r);
     t_piece p;
-    zo_fmt_convert(&p, r, ap);
-    char *block = (char *)zo_memalloc(zo_fmt_room(r->width, p.len));
-    memcpy(block, p.text, p.len);
-    zo_fmt_pad(block, p.len, r);
+    zo_fmt_take(&p, &s, rule, ap);
+    size_t room = zo_fmt_room(r->width, p.len);
+    char *block = (char *)zo_memalloc(room);
+    t_text text;
+    zo_fmt_text_init_fixed(&text, block, room);
+    zo_fmt_field(&text, p.text, p.len, &s, rule->alt);
     return block;
 }
 
@@ -168,11 +144,12 @@ char *zo_transform(t_fmt *r, va_list *ap) {
  * the number-text functions. */
 char *zo_signed_conversion(t_fmt *r, va_list *ap) {
     int64_t value = va_arg(*ap, int);
-    return zo_lltoa_base(value, "0123456789", r);
+    return zo_lltoa_base(value, zo_spec_rule('d')->digits, r);
 }
 
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap) {
-    uint64_t value = zo_fmt_unsigned_arg(r, ap);
+    t_fmt_spec s = zo_fmt_spec_of(r);
+    uint64_t value = zo_fmt_unsigned_arg(&s, ap);
     return zo_ulltoa_base(value, zo_fmt_row(r->conv)->base);
 }
 
@@ -186,10 +163,11 @@ char *zo_char_conversion(t_fmt *r, va_list *ap) {
 }
 
 char *zo_str_conversion(t_fmt *r, va_list *ap) {
+    t_fmt_spec s = zo_fmt_spec_of(r);
     t_piece p;
-    zo_fmt_piece_str(&p, r, 0, ap);
-    char *s = (char *)zo_malloc(p.len + 1);
-    memcpy(s, p.text, p.len);
-    s[p.len] = '\0';
-    return s;
+    zo_fmt_piece_str(&p, &s, 0, ap);
+    char *text = (char *)zo_malloc(p.len + 1);
+    memcpy(text, p.text, p.len);
+    text[p.len] = '\0';
+    return text;
 }

@@ -57,40 +57,21 @@ static void zo_fmt_step_color(t_text *t, const char **cursor, va_list *ap) {
     (*cursor)++;
 }
 
-/* A number or character was just written byte by byte into the piece; a
- * vector copy of it would stall on those stores, a byte copy does not. */
-static void zo_fmt_copy_piece(char *tail, const t_piece *p) {
-    if (p->text >= p->buf && p->text < p->buf + sizeof p->buf)
-        for (size_t i = 0; i < p->len; i++)
-            tail[i] = p->text[i];
-    else
-        memcpy(tail, p->text, p->len);
-    tail[p->len] = '\0';
-}
-
-/* Pads the converted text straight in the text's own tail, in the room
- * zo_transform would give it; the size is checked before anything grows. */
-static void zo_fmt_step_field(t_text *t, t_fmt *r, va_list *ap) {
-    t_piece p;
-    zo_fmt_convert(&p, r, ap);
-    char *tail = zo_fmt_text_room(t, zo_fmt_min_len(r->width, p.len), zo_fmt_room(r->width, p.len));
-    if (!tail)
-        return;
-    zo_fmt_copy_piece(tail, &p);
-    zo_fmt_text_commit(t, zo_fmt_pad(tail, p.len, r));
-}
-
-/* An invalid record adds only its conv, and nothing for a cut-short one. */
+/* A valid specification becomes its field, an invalid one its conv, a
+ * cut-short one nothing. */
 static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
-    t_fmt r;
-    zo_fmt_clear(&r);
+    t_fmt_spec s;
     (*cursor)++;
-    if (zo_fmt_parse_into(&r, cursor, ap) < 0)
+    if (zo_fmt_read(&s, cursor, ap) < 0) {
         t->failed = 1;
-    else if (r.valid)
-        zo_fmt_step_field(t, &r, ap);
-    else if (r.conv)
-        zo_fmt_text_append(t, &r.conv, 1);
+    } else if (s.valid) {
+        const t_conv_rule *rule = zo_spec_rule(s.conv);
+        t_piece p;
+        zo_fmt_take(&p, &s, rule, ap);
+        zo_fmt_field(t, p.text, p.len, &s, rule->alt);
+    } else if (s.conv) {
+        zo_fmt_text_append(t, &s.conv, 1);
+    }
 }
 
 /* Stops at the first failure: nothing after it could be returned. */
@@ -106,12 +87,12 @@ static void zo_fmt_walk(t_text *t, const char *format, va_list *ap) {
     }
 }
 
-/* The one road of the family: the whole text of format in t, which the
- * caller hands over (zo_fmt_text_finish) or writes and releases. */
+/* The one road of the family: the whole text of format into t, whichever
+ * destination the caller started it with. The caller's list is copied, so
+ * it is left as it was. */
 void zo_fmt_build(t_text *t, const char *format, va_list ap) {
     va_list args;
     va_copy(args, ap);
-    zo_fmt_text_init(t);
     zo_fmt_walk(t, format, &args);
     va_end(args);
 }
@@ -125,6 +106,7 @@ int zo_vasprintf(char **ret, const char *format, va_list ap) {
         return -1;
     }
     t_text text;
+    zo_fmt_text_init(&text);
     zo_fmt_build(&text, format, ap);
     return zo_fmt_text_finish(&text, ret);
 }

@@ -16,15 +16,42 @@ int zo_vdprintf(int fd, const char *format, va_list ap) {
         return -1;
     }
     t_text text;
+    zo_fmt_text_init(&text);
     zo_fmt_build(&text, format, ap);
-    int len = -1;
-    if (text.failed)
-        errno = EOVERFLOW;
-    else if (zo_write_all(fd, text.data, text.len) == 0)
-        len = (int)text.len;
+    int len = zo_fmt_text_length(&text);
+    if (len >= 0 && zo_write_all(fd, text.data, text.len) != 0)
+        len = -1;
     int err = errno;
     zo_fmt_text_release(&text);
     errno = err;
+    return len;
+}
+
+int zo_vprintf(const char *format, va_list ap) {
+    return zo_vdprintf(1, format, ap);
+}
+
+/* The caller's buffer and nothing else: no heap, whatever the length; what
+ * does not fit is counted. -1 with EINVAL for a null format (or a null
+ * buffer with a size), EOVERFLOW past INT_MAX, the buffer then holding the
+ * empty text. Only async-signal-safe calls: write and poll for a warning,
+ * and the C library's string and memory functions. */
+int zo_vsnprintf(char *buf, size_t size, const char *format, va_list ap) {
+    if (!format || (!buf && size > 0)) {
+        errno = EINVAL;
+        return -1;
+    }
+    t_text text;
+    zo_fmt_text_init_fixed(&text, buf, size);
+    zo_fmt_build(&text, format, ap);
+    return zo_fmt_text_end_fixed(&text);
+}
+
+int zo_snprintf(char *buf, size_t size, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int len = zo_vsnprintf(buf, size, format, ap);
+    va_end(ap);
     return len;
 }
 

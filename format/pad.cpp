@@ -1,98 +1,159 @@
-/* Field padding and the '#' forms, in place in a block sized by
- * zo_fmt_room: the text is moved once and the gap filled, never grown one
- * character at a time. */
+/* Field padding and the '#' forms, laid out once (t_field) and then written
+ * either to the text of a call, each part once, or in place in a block sized
+ * by zo_fmt_room for the public padding functions. */
 #include "zo_format.h"
 
 #include <string.h>
-
-/* Opens a gap of n bytes at pos (terminator moved too) and fills it with c. */
-static void zo_pad_insert(char *text, size_t len, size_t pos, size_t n, char c) {
-    memmove(text + pos + n, text + pos, len - pos + 1);
-    memset(text + pos, c, n);
-}
-
-/* How far a text of len characters falls short of the width; 0 for a width
- * of 0 or less. */
-static size_t zo_pad_missing(size_t len, const t_fmt *r) {
-    if (r->width <= 0 || (size_t)r->width <= len)
-        return 0;
-    return (size_t)r->width - len;
-}
-
-/* Returns the length after the '#' form, which keeps the text terminated. */
-static size_t zo_pad_sharp(char *text, size_t len, const t_fmt *r) {
-    if (!r->entry.sharp || !zo_fmt_has_flag(r, '#'))
-        return len;
-    r->entry.sharp(text, r);
-    return strlen(text);
-}
 
 static int zo_pad_is_sign(char c) {
     return c == ' ' || c == '+' || c == '-';
 }
 
-/* Zeros go after a leading sign; the '#' prefix comes after the zeros and
- * before the spaces, so both count towards the width. */
-static size_t zo_pad_left_len(char *text, size_t len, const t_fmt *r) {
-    size_t missing = zo_pad_missing(len, r);
-    if (missing && zo_fmt_has_flag(r, '0')) {
-        zo_pad_insert(text, len, zo_pad_is_sign(text[0]) ? 1 : 0, missing, '0');
-        len += missing;
+/* How far a field of len characters falls short of the width; 0 for a width
+ * of 0 or less. */
+static size_t zo_pad_missing(size_t len, int32_t width) {
+    if (width <= 0 || (size_t)width <= len)
+        return 0;
+    return (size_t)width - len;
+}
+
+static size_t zo_pad_length(const t_field *f) {
+    return f->head_len + f->zeros + f->body_len;
+}
+
+static void zo_pad_prepend(t_field *f, const char *s, size_t n) {
+    memmove(f->head + n, f->head, f->head_len);
+    memcpy(f->head, s, n);
+    f->head_len += n;
+}
+
+/* Moves characters from the zeros and the body into the head until it holds
+ * the field's first two (fewer only when the field is shorter). */
+static void zo_pad_pull_two(t_field *f) {
+    while (f->head_len < 2 && (f->zeros || f->body_len)) {
+        if (f->zeros) {
+            f->zeros--;
+            f->head[f->head_len++] = '0';
+        } else {
+            f->head[f->head_len++] = *f->body++;
+            f->body_len--;
+        }
     }
-    len = zo_pad_sharp(text, len, r);
-    missing = zo_pad_missing(len, r);
-    if (missing)
-        zo_pad_insert(text, len, 0, missing, ' ');
-    return len + missing;
 }
 
-/* Never zero-fills. */
-static size_t zo_pad_right_len(char *text, size_t len, const t_fmt *r) {
-    len = zo_pad_sharp(text, len, r);
-    size_t missing = zo_pad_missing(len, r);
-    if (missing)
-        zo_pad_insert(text, len, len, missing, ' ');
-    return len + missing;
+/* The octal form is a leading '0'; the others are '0' and the conversion
+ * letter, reusing the leading zeros: at most two more characters. */
+static void zo_pad_alternate(t_field *f, uint8_t alt, char conv) {
+    zo_pad_pull_two(f);
+    char first = f->head_len > 0 ? f->head[0] : '\0';
+    char second = f->head_len > 1 ? f->head[1] : '\0';
+    if (alt == ZO_ALT_OCTAL) {
+        if (first != '0')
+            zo_pad_prepend(f, "0", 1);
+    } else if (first == '0' && second == '0') {
+        f->head[1] = conv;
+    } else if (first == '0') {
+        f->head[0] = conv;
+        zo_pad_prepend(f, "0", 1);
+    } else {
+        const char prefix[2] = {'0', conv};
+        zo_pad_prepend(f, prefix, 2);
+    }
 }
 
-/* Pads the len characters at text in place, on the side the '-' flag picks,
- * and returns the field's length. Without flags, a text that fills its width
- * is left as it is. */
-size_t zo_fmt_pad(char *text, size_t len, const t_fmt *r) {
-    if (r->flags[0] == '\0' && zo_pad_missing(len, r) == 0)
-        return len;
-    if (zo_fmt_has_flag(r, '-'))
-        return zo_pad_right_len(text, len, r);
-    return zo_pad_left_len(text, len, r);
+/* A left field: zeros after a leading sign (for any text), the '#' form
+ * after the zeros, spaces before everything, so both count towards the
+ * width. A right field never zero-fills. ZO_PAD_SHARP_ONLY gives the '#'
+ * form alone. */
+void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
+                    int side) {
+    size_t sign = side == ZO_PAD_LEFT && len > 0 && zo_pad_is_sign(text[0]) ? 1 : 0;
+    f->head_len = sign;
+    if (sign)
+        f->head[0] = text[0];
+    f->body = text + sign;
+    f->body_len = len - sign;
+    f->zeros = 0;
+    f->left = 0;
+    f->right = 0;
+    if (side == ZO_PAD_LEFT && (s->flags & ZO_FLAG_ZERO))
+        f->zeros = zo_pad_missing(len, s->width);
+    if (alt != ZO_ALT_NONE && (side == ZO_PAD_SHARP_ONLY || (s->flags & ZO_FLAG_SHARP)))
+        zo_pad_alternate(f, alt, s->conv);
+    if (side == ZO_PAD_SHARP_ONLY)
+        return;
+    size_t missing = zo_pad_missing(zo_pad_length(f), s->width);
+    if (side == ZO_PAD_LEFT)
+        f->left = missing;
+    else
+        f->right = missing;
+}
+
+/* The field of a converted text, straight into the call's text; the side is
+ * the one '-' picks. Without flags only spaces can come in front. The whole
+ * field is reserved first, so it grows the text once (or fails before it
+ * is allocated). */
+void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt) {
+    if (s->flags == 0) {
+        size_t missing = zo_pad_missing(len, s->width);
+        if (missing) {
+            zo_fmt_text_reserve(t, missing + len);
+            zo_fmt_text_fill(t, ' ', missing);
+        }
+        zo_fmt_text_append(t, text, len);
+        return;
+    }
+    t_field f;
+    zo_fmt_lay_out(&f, text, len, s, alt, s->flags & ZO_FLAG_MINUS ? ZO_PAD_RIGHT : ZO_PAD_LEFT);
+    zo_fmt_text_reserve(t, f.left + zo_pad_length(&f) + f.right);
+    zo_fmt_text_fill(t, ' ', f.left);
+    zo_fmt_text_append(t, f.head, f.head_len);
+    zo_fmt_text_fill(t, '0', f.zeros);
+    zo_fmt_text_append(t, f.body, f.body_len);
+    zo_fmt_text_fill(t, ' ', f.right);
+}
+
+/* The field only ever grows at the front, so the body moves right (or stays)
+ * and everything in front of it is written after; the terminator moves too. */
+static void zo_pad_place(char *text, const t_field *f) {
+    size_t at = f->left + f->head_len + f->zeros;
+    memmove(text + at, f->body, f->body_len);
+    memset(text, ' ', f->left);
+    memcpy(text + f->left, f->head, f->head_len);
+    memset(text + f->left + f->head_len, '0', f->zeros);
+    memset(text + at + f->body_len, ' ', f->right);
+    text[at + f->body_len + f->right] = '\0';
+}
+
+/* The row's '#' form as the public record names it: through entry.sharp. */
+static uint8_t zo_pad_alt_of(const t_fmt *r) {
+    if (r->entry.sharp == zo_pad_sharp_o)
+        return ZO_ALT_OCTAL;
+    return r->entry.sharp == zo_pad_sharp_xb ? ZO_ALT_PREFIX : ZO_ALT_NONE;
+}
+
+static void zo_pad_in_place(char *text, const t_fmt *r, uint8_t alt, int side) {
+    t_fmt_spec s = zo_fmt_spec_of(r);
+    t_field f;
+    zo_fmt_lay_out(&f, text, strlen(text), &s, alt, side);
+    zo_pad_place(text, &f);
 }
 
 void zo_pad_left(char *text, const t_fmt *r) {
-    zo_pad_left_len(text, strlen(text), r);
+    zo_pad_in_place(text, r, zo_pad_alt_of(r), ZO_PAD_LEFT);
 }
 
 void zo_pad_right(char *text, const t_fmt *r) {
-    zo_pad_right_len(text, strlen(text), r);
+    zo_pad_in_place(text, r, zo_pad_alt_of(r), ZO_PAD_RIGHT);
 }
 
 /* Grows the text by at most one character. */
 void zo_pad_sharp_o(char *text, const t_fmt *r) {
-    (void)r;
-    if (text[0] != '0')
-        zo_pad_insert(text, strlen(text), 0, 1, '0');
+    zo_pad_in_place(text, r, ZO_ALT_OCTAL, ZO_PAD_SHARP_ONLY);
 }
 
 /* "0" followed by the conversion letter, reusing leading zeros: grows the
  * text by at most two characters. */
 void zo_pad_sharp_xb(char *text, const t_fmt *r) {
-    if (text[0] == '0' && text[1] == '0') {
-        text[1] = r->conv;
-        return;
-    }
-    if (text[0] == '0') {
-        text[0] = r->conv;
-        zo_pad_insert(text, strlen(text), 0, 1, '0');
-        return;
-    }
-    zo_pad_insert(text, strlen(text), 0, 2, '0');
-    text[1] = r->conv;
+    zo_pad_in_place(text, r, ZO_ALT_PREFIX, ZO_PAD_SHARP_ONLY);
 }

@@ -5,6 +5,7 @@
 #define ZO_FORMAT_H
 
 #include "zo.h"
+#include "zo_digits.h"
 #include "zo_spec.h"
 
 #include <limits.h>
@@ -43,70 +44,71 @@ extern const t_color g_colors[ZO_TAG_RANDOM + 1]; /* the named tags and a closin
 
 /* Engine internals below: shared by the files of format/, not part of zo.h. */
 
-/* The growing text of one call. Once failed it stays failed and takes no
- * more text: the result would not fit an int. */
+/* The one accumulator behind every entry point. A growing text starts in
+ * local and moves to one heap block that doubles when full; a fixed text is
+ * the caller's buffer, which keeps what fits and counts the rest. len is the
+ * whole text's length, stored or not. Once failed (the text would not fit
+ * an int) it stays failed and takes nothing more. */
 typedef struct s_text {
-    char *data; /* local, or a heap block once the text outgrows it */
+    char *data; /* local, a heap block, or the caller's buffer */
     size_t len;
-    size_t cap;
-    int32_t failed;
+    size_t cap;     /* bytes at data */
+    int32_t failed; /* sticky */
+    int32_t fixed;  /* 1: data is the caller's buffer, never grown */
     char local[256];
 } t_text;
 
 void zo_fmt_text_init(t_text *t);
+void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_grow(t_text *t, size_t need);
 
-/* Returns room bytes at the end of the text for a piece of at least min_len
- * characters, or null when the text would then pass INT_MAX. Checked before
- * growing, so a field that cannot fit is never allocated. */
-static inline char *zo_fmt_text_room(t_text *t, size_t min_len, size_t room) {
-    if (t->failed || min_len > (size_t)INT_MAX - t->len) {
+/* How many of n more characters can be stored at data + len: n, or what
+ * is left of a fixed buffer (its last byte kept for the terminator); 0 once
+ * the text fails, as it does here when n would take it past INT_MAX. A
+ * growing text is grown first, so a field too long to fit an int is never
+ * allocated. */
+static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
+    if (t->failed || n > (size_t)INT_MAX - t->len) {
         t->failed = 1;
         return 0;
     }
-    if (room > t->cap - t->len)
-        zo_fmt_text_grow(t, t->len + room);
-    return t->data + t->len;
-}
-
-/* Takes n characters already written (and terminated) at the end of the text. */
-static inline void zo_fmt_text_commit(t_text *t, size_t n) {
-    if (n > (size_t)INT_MAX - t->len) {
-        t->failed = 1;
-        return;
-    }
-    t->len += n;
+    if (t->len + n < t->cap)
+        return n;
+    if (t->fixed)
+        return t->len < t->cap ? t->cap - 1 - t->len : 0;
+    zo_fmt_text_grow(t, t->len + n + 1);
+    return n;
 }
 
 static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
-    char *tail = zo_fmt_text_room(t, n, n + 1);
-    if (!tail)
-        return;
-    memcpy(tail, s, n);
-    tail[n] = '\0';
-    t->len += n;
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (fits)
+        memcpy(t->data + t->len, s, fits);
+    if (!t->failed)
+        t->len += n;
 }
+
+static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (fits)
+        memset(t->data + t->len, c, fits);
+    if (!t->failed)
+        t->len += n;
+}
+
+int zo_fmt_text_length(const t_text *t);
 int zo_fmt_text_finish(t_text *t, char **ret);
+int zo_fmt_text_end_fixed(t_text *t);
 void zo_fmt_text_release(t_text *t);
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
-
-/* Room for the longest number text: 64 binary digits and a sign. */
-enum { ZO_FMT_NUMBER_MAX = 66 };
 
 /* One converted value before padding, with no heap of its own: text points
  * into buf (numbers, characters) or straight at the string argument. */
 typedef struct s_piece {
     const char *text;
     size_t len;
-    char buf[ZO_FMT_NUMBER_MAX];
+    char buf[ZO_DIGITS_MAX];
 } t_piece;
-
-/* Takes one argument, as the row's converter does, and fills the piece. */
-typedef void (*t_piece_fn)(t_piece *p, const t_fmt *r, const t_conv *row, va_list *ap);
-
-char *zo_fmt_digits(char *end, uint64_t value, const char *digits, uint32_t radix);
-char *zo_fmt_signed_digits(char *end, int64_t value, const char *digits, uint32_t radix,
-                           const t_fmt *record);
 
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
@@ -114,6 +116,7 @@ void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
 int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap);
 int zo_fmt_parse_into(t_fmt *r, const char **cursor, va_list *ap);
+
 /* A neutralised flag reads '.', so it is simply absent here. */
 static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
     for (size_t i = 0; i < sizeof r->flags && r->flags[i]; i++)
@@ -122,16 +125,28 @@ static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
     return 0;
 }
 
-/* 0 and a negative value (from a '*' argument) both mean no precision. */
-static inline int zo_fmt_has_precision(const t_fmt *r) {
-    return r->precision > 0;
-}
-
 const t_conv *zo_fmt_row(char conv);
-void zo_fmt_convert(t_piece *p, t_fmt *r, va_list *ap);
+void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
 size_t zo_fmt_room(int32_t width, size_t len);
-size_t zo_fmt_min_len(int32_t width, size_t len);
-size_t zo_fmt_pad(char *text, size_t len, const t_fmt *r);
+
+/* A converted text laid out as its field: left spaces, head (a sign or the
+ * first characters, with the '#' form applied), zeros, the rest of the text
+ * (body), right spaces. Built once, then written to a text or in place. */
+typedef struct s_field {
+    size_t left;
+    char head[4];
+    size_t head_len;
+    size_t zeros;
+    const char *body;
+    size_t body_len;
+    size_t right;
+} t_field;
+
+enum { ZO_PAD_LEFT, ZO_PAD_RIGHT, ZO_PAD_SHARP_ONLY };
+
+void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
+                    int side);
+void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt);
 const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len);
 
 #ifdef __cplusplus

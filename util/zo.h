@@ -72,6 +72,11 @@ int zo_asprintf(char **ret, const char *format, ...); /* *ret: new heap string, 
                                                           releases with zo_strdel */
 int zo_vdprintf(int fd, const char *format, va_list ap);
 int zo_vasprintf(char **ret, const char *format, va_list ap); /* as zo_asprintf */
+int zo_vprintf(const char *format, va_list ap);
+/* At most size - 1 bytes and a terminator in buf (null when size is 0);
+ * returns the whole text's length. No heap; usable in a signal handler. */
+int zo_snprintf(char *buf, size_t size, const char *format, ...);
+int zo_vsnprintf(char *buf, size_t size, const char *format, va_list ap);
 void zo_usage(const char *synopsis, ...) __attribute__((noreturn));
 int zo_fmtcalc(char **result, const char **cursor, va_list *ap);
 

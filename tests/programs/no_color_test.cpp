@@ -12,7 +12,8 @@ namespace {
 std::string probe_output(bool colour) {
     std::string text = colour ? "\033[31ma\033[34mb\033[0m7" : "ab7";
     std::string once;
-    for (const char *name : {"printf", "dprintf", "vdprintf", "asprintf", "vasprintf"})
+    for (const char *name : {"printf", "dprintf", "vdprintf", "vprintf", "asprintf", "vasprintf",
+                             "snprintf", "vsnprintf"})
         once += std::string(name) + "|" + text + "|" + std::to_string(text.size()) + "\n";
     once += std::string("printf_color|x") + (colour ? "\033[34m" : "") + "|5 7\n";
     return once + "flipped\n" + once;

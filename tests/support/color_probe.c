@@ -17,10 +17,26 @@ static int probe_vdprintf(int fd, const char *format, ...) {
     return n;
 }
 
+static int probe_vprintf(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = zo_vprintf(format, ap);
+    va_end(ap);
+    return n;
+}
+
 static int probe_vasprintf(char **ret, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     int n = zo_vasprintf(ret, format, ap);
+    va_end(ap);
+    return n;
+}
+
+static int probe_vsnprintf(char *buf, size_t size, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int n = zo_vsnprintf(buf, size, format, ap);
     va_end(ap);
     return n;
 }
@@ -50,12 +66,19 @@ static void probe_all(void) {
     zo_printf("|%d\n", zo_dprintf(1, PROBE_FORMAT, 3, 7));
     zo_printf("vdprintf|");
     zo_printf("|%d\n", probe_vdprintf(1, PROBE_FORMAT, 3, 7));
+    zo_printf("vprintf|");
+    zo_printf("|%d\n", probe_vprintf(PROBE_FORMAT, 3, 7));
     int n = zo_asprintf(&s, PROBE_FORMAT, 3, 7);
     zo_printf("asprintf|%s|%d\n", s, n);
     zo_strdel(&s);
     n = probe_vasprintf(&s, PROBE_FORMAT, 3, 7);
     zo_printf("vasprintf|%s|%d\n", s, n);
     zo_strdel(&s);
+    char buf[64];
+    n = zo_snprintf(buf, sizeof buf, PROBE_FORMAT, 3, 7);
+    zo_printf("snprintf|%s|%d\n", buf, n);
+    n = probe_vsnprintf(buf, sizeof buf, PROBE_FORMAT, 3, 7);
+    zo_printf("vsnprintf|%s|%d\n", buf, n);
     probe_color("printf_color", 3, 7);
 }
 

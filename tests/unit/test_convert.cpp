@@ -208,7 +208,6 @@ TEST(FmtConvert, RoomNeverOverflows) {
     EXPECT_EQ(zo_fmt_room(INT_MAX, 1), (size_t)INT_MAX + 5);
     EXPECT_EQ(zo_fmt_room(INT_MAX - 2, 0), (size_t)INT_MAX + 3);
     EXPECT_EQ(zo_fmt_room(INT_MIN, 4), 7u);
-    EXPECT_EQ(zo_fmt_min_len(INT_MIN, 4), 4u);
 }
 
 } // namespace
