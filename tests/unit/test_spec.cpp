@@ -164,9 +164,11 @@ TEST(FmtSpec, PublicTablesComeFromTheRules) {
     }
     EXPECT_STREQ(g_convs[0].flags, "0- +");
     EXPECT_STREQ(g_convs[3].flags, "#0-");
+    // Texts, not addresses: a sanitized build does not merge the literals of
+    // the header's rules across translation units.
     for (size_t i = 0; i < ZO_TAG_RANDOM; i++) {
-        EXPECT_EQ(g_colors[i].tag, g_tag_rules[i].tag);
-        EXPECT_EQ(g_colors[i].code, g_tag_rules[i].code);
+        EXPECT_STREQ(g_colors[i].tag, g_tag_rules[i].tag);
+        EXPECT_STREQ(g_colors[i].code, g_tag_rules[i].code);
     }
 }
 
