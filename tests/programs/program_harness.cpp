@@ -338,21 +338,101 @@ int accept_queue_length(pid_t pid) {
     return listening_entry(pid, &port, &waiting) ? waiting : -1;
 }
 
-t_log parse_log_line(const std::string &line) {
+// Gone for good: no child, and no connection left in the accept queue that
+// would fork another one. Seen twice in a row, since a child may be forked
+// between one look at the queue and the next look at the children.
+bool children_gone(pid_t parent, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    int quiet = 0;
+    while (quiet < 2 && now_ms() < deadline) {
+        bool idle = children_of(parent).empty() && accept_queue_length(parent) <= 0;
+        quiet = idle ? quiet + 1 : 0;
+        sleep_ms(idle ? 50 : 10);
+    }
+    return quiet >= 2;
+}
+
+bool no_children(pid_t parent, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    while (!children_of(parent).empty() && now_ms() < deadline)
+        sleep_ms(5);
+    return children_of(parent).empty();
+}
+
+size_t count_of(const std::string &text, const std::string &piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        count++;
+    return count;
+}
+
+long long wait_for_copies(t_output *out, const std::string &line, size_t count, int timeout_ms) {
+    long long start = now_ms();
+    long long deadline = start + timeout_ms;
+    while (count_of(out->data, line) < count)
+        if (!output_fill(out, deadline))
+            return -1;
+    return now_ms() - start;
+}
+
+// Time is what this measures: the nine reports are spaced by pauses of 10 ms
+// doubling up to 640 ms, 2.27 s at the least, so a server that does not
+// pause cannot reach the generous bound of 1 s.
+long long expect_backed_off_reports(t_output *err, size_t *reports) {
+    const std::string report = "server: Too many open files\n";
+    long long took = wait_for_copies(err, report, 9, 30000);
+    size_t count = count_of(err->data, report);
+    if (reports)
+        *reports = count;
+    EXPECT_GE(took, 0) << "too few reports: " << err->data.substr(0, 200);
+    EXPECT_EQ(err->data.size(), count * report.size()) << err->data.substr(0, 200);
+    EXPECT_TRUE(took < 0 || took >= 1000) << "no pause between reports: " << took << " ms";
+    return took;
+}
+
+// Digits at *pos, moved past; -1 when there are none.
+static long long take_number(const std::string &s, size_t *pos) {
+    size_t start = *pos;
+    long long n = 0;
+    while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9' && *pos - start < 12)
+        n = n * 10 + (s[(*pos)++] - '0');
+    return *pos == start ? -1 : n;
+}
+
+static bool take_exact(const std::string &s, size_t *pos, const char *piece) {
+    size_t n = strlen(piece);
+    if (s.compare(*pos, n, piece) != 0)
+        return false;
+    *pos += n;
+    return true;
+}
+
+// The escaped text holds no newline, so a line ends at the first one.
+t_log parse_log_at(const std::string &output, size_t pos, size_t *length) {
     t_log log;
-    const std::string middle = "== received ";
-    const std::string after_count = " bytes: [";
-    size_t pid_end = line.find(middle);
-    size_t count_end = line.find(after_count);
-    if (line.rfind("==", 0) != 0 || pid_end == std::string::npos ||
-        count_end == std::string::npos || line.size() < 2 ||
+    size_t newline = output.find('\n', pos);
+    *length = newline == std::string::npos ? 0 : newline + 1 - pos;
+    if (!*length)
+        return log;
+    std::string line = output.substr(pos, *length);
+    size_t at = 0;
+    long long pid = take_exact(line, &at, "==") ? take_number(line, &at) : -1;
+    long long count =
+        pid > 0 && take_exact(line, &at, "== received ") ? take_number(line, &at) : -1;
+    if (count < 0 || !take_exact(line, &at, " bytes: [") || line.size() < at + 2 ||
         line.compare(line.size() - 2, 2, "]\n") != 0)
         return log;
-    log.pid = (pid_t)atoi(line.substr(2, pid_end - 2).c_str());
-    log.count = atoi(line.substr(pid_end + middle.size()).c_str());
-    size_t text_start = count_end + after_count.size();
-    log.text = line.substr(text_start, line.size() - 2 - text_start);
-    log.ok = log.pid > 0 && line == log_line(log.pid, log.count, log.text);
+    log.pid = (pid_t)pid;
+    log.count = (int)count;
+    log.text = line.substr(at, line.size() - 2 - at);
+    log.ok = line == log_line(log.pid, log.count, log.text);
+    return log;
+}
+
+t_log parse_log_line(const std::string &line) {
+    size_t length = 0;
+    t_log log = parse_log_at(line, 0, &length);
+    log.ok = log.ok && length == line.size();
     return log;
 }
 

@@ -74,6 +74,21 @@ int open_fd_count(pid_t pid);
 long long io_counter(pid_t pid, const char *field); // -1 once the process is gone
 int listening_port(pid_t pid);                      // 0 while pid listens on nothing
 int accept_queue_length(pid_t pid); // connections not yet accepted; -1 without a listener
+// No child left, dead or alive, and none about to be forked. Once true, every
+// line the children were to log has been written.
+bool children_gone(pid_t parent, int timeout_ms);
+// No child left, dead or alive: enough once every connection has been
+// accepted (each was logged), as then none can be about to be forked.
+bool no_children(pid_t parent, int timeout_ms);
+
+size_t count_of(const std::string &text, const std::string &piece);
+// Waits for nine reports of a lasting EMFILE from accept on err, and checks
+// that err holds nothing else and that they were spaced by the back-off.
+// Returns the ms they took and their count, the ms -1 when they did not come.
+long long expect_backed_off_reports(t_output *err, size_t *reports = nullptr);
+// Reads out until it holds count copies of line: how many ms that took, -1
+// when they did not come in time.
+long long wait_for_copies(t_output *out, const std::string &line, size_t count, int timeout_ms);
 
 // One server log line: ==PID== received N bytes: [TEXT]
 struct t_log {
@@ -82,7 +97,11 @@ struct t_log {
     int count = 0;
     std::string text;
 };
-t_log parse_log_line(const std::string &line);
+t_log parse_log_line(const std::string &line); // ok only for exactly one whole line
+// The line at pos; *length its bytes with the newline, 0 while that has not come.
+t_log parse_log_at(const std::string &output, size_t pos, size_t *length);
+// The most bytes one read of the server takes, hence one line's count.
+constexpr int k_read_size = 1023;
 std::string log_line(pid_t pid, int count, const std::string &text);
 // The text as a log line shows it: 0x01-0x1F, 0x7F and '\\' as \xHH.
 std::string log_escaped(const std::string &text);

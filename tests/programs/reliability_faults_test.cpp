@@ -94,7 +94,8 @@ TEST_F(ServerFaults, PeersResetInMidStream) {
         reset_close(peer.fd);
         peer.fd = -1;
     }
-    for (std::string line; !(line = next_line(300)).empty();)
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    for (std::string line; !(line = next_line(0)).empty();)
         EXPECT_FALSE(awaited_or_tail(line, "")) << line;
     expect_unharmed();
 }
@@ -106,15 +107,17 @@ TEST_F(ServerFaults, OneByteAtATime) {
         ASSERT_GE(peer.fd, 0);
         int one = 1;
         setsockopt(peer.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        for (char c : stream) {
-            ASSERT_TRUE(send_all(peer.fd, std::string(1, c)));
-            sleep_ms(5);
+        // Each byte goes once the one before is logged, so that each has a
+        // read of its own however busy the machine is.
+        for (size_t i = 0; i < stream.size(); i++) {
+            ASSERT_TRUE(send_all(peer.fd, stream.substr(i, 1)));
+            ASSERT_GE(wait_for_copies(&server.out, "\n", i + 1, 10000), 0) << "byte " << i;
         }
     }
     t_stream_check c = read_stream_log(&server.out, stream, 10000);
     EXPECT_EQ(c.error, "");
     EXPECT_EQ(c.stream_done, stream.size());
-    EXPECT_GT(c.lines, 1) << "the bytes did not come one by one";
+    EXPECT_EQ(c.lines, (int)stream.size()) << "the bytes did not come one by one";
     server.out.data.erase(0, c.output_used);
     expect_unharmed();
 }
@@ -153,7 +156,8 @@ TEST_F(ServerFaults, PeersConnectAndVanish) {
         peers[i]->fd = -1;
     }
     peers.clear();
-    EXPECT_EQ(next_line(500), "") << "a peer that sent nothing is not logged";
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "") << "a peer that sent nothing is not logged";
     expect_unharmed();
 }
 
@@ -204,9 +208,12 @@ TEST(ServerDescriptors, ClosedStandardDescriptorsNeverCarryTheLogToAPeer) {
         t_socket peer(connect_loopback(port));
         ASSERT_GE(peer.fd, 0);
         ASSERT_TRUE(send_all(peer.fd, "secret\n"));
+        // Once the child has ended, all it wrote to the peer is there to read.
+        shutdown(peer.fd, SHUT_WR);
+        ASSERT_TRUE(children_gone(server.pid, 10000));
         struct pollfd p = {peer.fd, POLLIN, 0};
         char back[256];
-        ssize_t n = poll(&p, 1, 300) == 1 ? recv(peer.fd, back, sizeof back, 0) : 0;
+        ssize_t n = poll(&p, 1, 0) == 1 ? recv(peer.fd, back, sizeof back, 0) : 0;
         EXPECT_EQ(n, 0) << "sent back to the peer: " << std::string(back, n > 0 ? n : 0);
         EXPECT_EQ(waitpid(server.pid, nullptr, WNOHANG), 0) << "the server ended";
         kill(-server.pid, SIGKILL);
@@ -282,19 +289,13 @@ TEST_F(ServerLimits, OutOfDescriptorsReportsBacksOffAndRecovers) {
         ASSERT_GE(second.back().fd, 0);
     }
     long long cpu_before = cpu_time_ms(server.pid);
-    long long window_end = now_ms() + 3000;
     send_when_connected(&second, 100);
-    while (output_fill(&server.err, window_end)) {
-    }
+    size_t reports = 0;
+    long long took = expect_backed_off_reports(&server.err, &reports);
     long long cpu_spent = cpu_time_ms(server.pid) - cpu_before;
-    const std::string report = "server: Too many open files\n";
-    size_t reports = count_of(server.err.data, report);
-    EXPECT_EQ(server.err.data.size(), reports * report.size()) << server.err.data.substr(0, 200);
-    EXPECT_GE(reports, 2u);
-    EXPECT_LE(reports, 20u) << "a lasting shortage must not flood standard error";
-    EXPECT_LT(cpu_spent, 500) << "ms of CPU in a 3 s shortage: the server spins";
+    EXPECT_LT(cpu_spent, 500) << "ms of CPU in the shortage: the server spins";
     EXPECT_EQ(next_line(0), "") << "nothing is forked for a failed accept";
-    printf("shortage of 3 s: %zu reports, %lld ms of CPU\n", reports, cpu_spent);
+    printf("shortage of %lld ms: %zu reports, %lld ms of CPU\n", took, reports, cpu_spent);
 
     ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &old, nullptr), 0);
     send_when_connected(&second, 30000);

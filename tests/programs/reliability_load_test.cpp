@@ -82,7 +82,7 @@ TEST_F(ServerLoad, FiveThousandConnectionsFiftyAtATime) {
     int descriptors = open_fd_count(server.pid);
     std::vector<std::string> lines;
     for (int wave = 0; wave < k_connections / k_at_once; wave++) {
-        ASSERT_TRUE(children_gone(server.pid, 5000)) << "wave " << wave;
+        ASSERT_TRUE(no_children(server.pid, 5000)) << "wave " << wave;
         std::vector<std::unique_ptr<t_socket>> peers;
         for (int i = 0; i < k_at_once; i++) {
             peers.push_back(std::make_unique<t_socket>(connect_loopback(port)));

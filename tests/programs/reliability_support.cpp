@@ -16,26 +16,6 @@
 
 namespace {
 
-// Digits at pos, moved past; -1 when there are none.
-long long take_number(const std::string &s, size_t *pos) {
-    size_t start = *pos;
-    long long n = 0;
-    while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9' && *pos - start < 12)
-        n = n * 10 + (s[(*pos)++] - '0');
-    return *pos == start ? -1 : n;
-}
-
-// 1: matched and moved past; 0: the output ends first; -1: other bytes.
-int take_exact(const std::string &s, size_t *pos, const std::string &piece) {
-    size_t n = std::min(piece.size(), s.size() - *pos);
-    if (s.compare(*pos, n, piece, 0, n) != 0)
-        return -1;
-    if (n < piece.size())
-        return 0;
-    *pos += n;
-    return 1;
-}
-
 // What a line shows of a chunk: all but its last byte, up to a zero byte,
 // escaped.
 std::string shown(const std::string &chunk) {
@@ -45,30 +25,18 @@ std::string shown(const std::string &chunk) {
 
 // One line at pos: 1 whole and right, 0 not all there yet, -1 wrong.
 int take_line(const std::string &out, size_t *pos, const std::string &stream, t_stream_check *c) {
-    size_t at = *pos;
-    int step = take_exact(out, &at, "==");
-    long long pid = step > 0 ? take_number(out, &at) : 0;
-    if (step > 0 && at < out.size() && pid < 0)
-        step = -1;
-    if (step > 0 && at == out.size())
+    size_t length = 0;
+    t_log log = parse_log_at(out, *pos, &length);
+    if (!length)
         return 0;
-    if (step > 0)
-        step = take_exact(out, &at, "== received ");
-    long long n = step > 0 ? take_number(out, &at) : 0;
-    if (step > 0 && at == out.size())
-        return 0;
-    if (step > 0 && (n < 1 || n > 1023 || c->stream_done + (size_t)n > stream.size()))
-        step = -1;
-    if (step > 0)
-        step = take_exact(out, &at, " bytes: [" + shown(stream.substr(c->stream_done, n)) + "]\n");
-    if (step > 0 && c->pid && c->pid != (pid_t)pid)
-        step = -1;
-    if (step <= 0)
-        return step;
-    c->pid = (pid_t)pid;
-    c->stream_done += (size_t)n;
+    size_t n = (size_t)log.count;
+    if (!log.ok || n < 1 || n > (size_t)k_read_size || c->stream_done + n > stream.size() ||
+        (c->pid && c->pid != log.pid) || log.text != shown(stream.substr(c->stream_done, n)))
+        return -1;
+    c->pid = log.pid;
+    c->stream_done += n;
     c->lines++;
-    *pos = at;
+    *pos += length;
     return 1;
 }
 
@@ -197,27 +165,6 @@ long long cpu_time_ms(pid_t pid) {
             stime = atoll(field.c_str());
     }
     return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-// Gone for good: no child, and no connection left in the accept queue that
-// would fork another one. Seen twice in a row, since a child may be forked
-// between one look at the queue and the next look at the children.
-bool children_gone(pid_t parent, int timeout_ms) {
-    long long deadline = now_ms() + timeout_ms;
-    int quiet = 0;
-    while (quiet < 2 && now_ms() < deadline) {
-        bool idle = children_of(parent).empty() && accept_queue_length(parent) <= 0;
-        quiet = idle ? quiet + 1 : 0;
-        sleep_ms(idle ? 50 : 10);
-    }
-    return quiet >= 2;
-}
-
-size_t count_of(const std::string &text, const std::string &piece) {
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        count++;
-    return count;
 }
 
 // Schoolbook addition on decimal text, for numbers past 64 bits.

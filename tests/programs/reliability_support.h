@@ -39,8 +39,6 @@ int connect_nonblocking(int port); // connection may still be in progress
 
 int highest_fd(pid_t pid);
 long long cpu_time_ms(pid_t pid); // user + system time so far, -1 when gone
-bool children_gone(pid_t parent, int timeout_ms);
-size_t count_of(const std::string &text, const std::string &piece);
 std::string decimal_plus(const std::string &digits, long long addend); // non-negative result
 
 #endif

@@ -15,14 +15,6 @@ namespace {
 
 class ServerLifetime : public ServerTest {
   protected:
-    // Waits until the server has no child left, dead or alive.
-    bool children_gone(int timeout_ms) {
-        long long deadline = now_ms() + timeout_ms;
-        while (!children_of(server.pid).empty() && now_ms() < deadline)
-            sleep_ms(10);
-        return children_of(server.pid).empty();
-    }
-
     size_t zombies() {
         size_t count = 0;
         for (const t_proc &p : children_of(server.pid))
@@ -48,7 +40,7 @@ TEST_F(ServerLifetime, ManyConnectionsLeaveNoZombieAndNoDescriptor) {
         for (int i = 0; i < batch; i++)
             ASSERT_EQ(next_log().text, "hi") << "batch " << b << " line " << i;
     }
-    EXPECT_TRUE(children_gone(10000))
+    EXPECT_TRUE(no_children(server.pid, 10000))
         << zombies() << " zombies among " << children_of(server.pid).size() << " children";
     EXPECT_EQ(open_fd_count(server.pid), descriptors);
     EXPECT_TRUE(server_running());
@@ -84,17 +76,7 @@ TEST_F(ServerLifetime, AcceptOutOfDescriptorsBacksOffAndRecovers) {
     t_socket peer(connect_loopback(port));
     ASSERT_GE(peer.fd, 0);
     ASSERT_TRUE(send_all(peer.fd, "late\n"));
-    long long until = now_ms() + 2500;
-    while (output_fill(&server.err, until)) {
-    }
-    const std::string report = "server: Too many open files\n";
-    size_t reports = 0;
-    for (size_t at = server.err.data.find(report); at != std::string::npos;
-         at = server.err.data.find(report, at + 1))
-        reports++;
-    EXPECT_EQ(server.err.data.size(), reports * report.size()) << server.err.data.substr(0, 200);
-    EXPECT_GE(reports, 2u) << "each failed accept is reported";
-    EXPECT_LE(reports, 20u) << "a lasting shortage must not flood standard error";
+    expect_backed_off_reports(&server.err);
     EXPECT_EQ(next_line(0), "") << "no child is forked for a failed accept";
     EXPECT_TRUE(children_of(server.pid).empty());
 

@@ -36,7 +36,8 @@ TEST_F(ServerLog, ClientGreetingIsLoggedAsOneLine) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     expect_line_from_child(next_line(), 8, "bonjour");
-    EXPECT_EQ(next_line(300), "") << "one chunk, one line";
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "") << "one chunk, one line";
 }
 
 struct t_chunk_case {
@@ -53,7 +54,7 @@ const t_chunk_case g_chunk_cases[] = {
     {"lone newline",            "\n",                         ""                        },
     {"conversions and colour",  "%d %s %n {red}x{reset}%%\n", "%d %s %n {red}x{reset}%%"},
     {"zero byte ends the text", std::string("ab\0cd\n",       6),                         "ab"},
-    {"inner newline escaped",                         "a\nb\n",                                  "a\\x0Ab"                           },
+    {"inner newline escaped",                         "a\nb\n",                               "a\\x0Ab"                        },
 };
 
 TEST_F(ServerLog, EachChunkFromAPlainPeerIsLoggedWithoutItsLastByte) {
@@ -101,7 +102,7 @@ TEST_F(ServerLog, MessageLongerThanOneReadIsSplitIntoLines) {
         t_log log = next_log();
         ASSERT_TRUE(log.ok) << "after " << offset << " bytes";
         ASSERT_GE(log.count, 1);
-        ASSERT_LE(log.count, 1023);
+        ASSERT_LE(log.count, k_read_size);
         ASSERT_LE(offset + log.count, message.size());
         EXPECT_EQ(log.text, message.substr(offset, log.count - 1));
         offset += log.count;
@@ -139,6 +140,39 @@ std::string port_plus_65536(int p) {
 
 std::string not_a_number(int) {
     return "http";
+}
+
+// The tests' one reader of log lines: what it refuses would hide a fault.
+struct t_parse_case {
+    const char *line;
+    bool ok;
+};
+
+const t_parse_case k_parse_cases[] = {
+    {"==512== received 8 bytes: [bonjour]\n",   true },
+    {"==512== received 1 bytes: []\n",          true },
+    {"==512== received 4 bytes: [a]b]\n",       true },
+    {"==512== received 8 bytes: [bonjour]",     false}, // no newline
+    {"==512== received 8 bytes: [bonjour]\n==", false}, // more than one line
+    {"==0512== received 8 bytes: [bonjour]\n",  false}, // not as the server writes it
+    {"==0== received 8 bytes: [bonjour]\n",     false},
+    {"==512== received bytes: [bonjour]\n",     false},
+    {"==512== received 8 bytes: bonjour\n",     false},
+    {"512== received 8 bytes: [bonjour]\n",     false},
+};
+
+TEST(LogParser, TakesOnlyWholeWellFormedLines) {
+    for (const t_parse_case &c : k_parse_cases)
+        EXPECT_EQ(parse_log_line(c.line).ok, c.ok) << c.line;
+    t_log log = parse_log_line("==512== received 4 bytes: [a]b]\n");
+    EXPECT_EQ(log.pid, 512);
+    EXPECT_EQ(log.count, 4);
+    EXPECT_EQ(log.text, "a]b");
+    size_t length = 1;
+    EXPECT_FALSE(parse_log_at("x\n==7== received 2 bytes: [a", 2, &length).ok);
+    EXPECT_EQ(length, 0u) << "a line still on its way";
+    EXPECT_TRUE(parse_log_at("x\n==7== received 2 bytes: [a]\n", 2, &length).ok);
+    EXPECT_EQ(length, 28u);
 }
 
 TEST_F(ServerPortArgument, PortsAreTakenModulo65536) {
