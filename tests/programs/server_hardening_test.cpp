@@ -3,17 +3,21 @@
 // from the process limit, and control bytes escaped in every log line.
 #include "reliability_support.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <limits.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -58,6 +62,34 @@ class ServerHardening : public ServerTest {
         int started = start_server();
         setrlimit(RLIMIT_NPROC, &saved);
         return started;
+    }
+
+    // The server with its standard output on a pipe whose writing end does
+    // not block; standard error is a pipe as usual.
+    int start_on_nonblocking_pipe() {
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) < 0 || pipe2(err, O_CLOEXEC) < 0)
+            return 0;
+        fcntl(out[1], F_SETFL, O_NONBLOCK);
+        std::string path = program_path("server");
+        std::string argument = std::to_string(free_port());
+        server.pid = fork();
+        if (server.pid == 0) {
+            setpgid(0, 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            execl(path.c_str(), "server", argument.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        setpgid(server.pid, server.pid);
+        close(out[1]);
+        close(err[1]);
+        server.out.fd = out[0];
+        server.err.fd = err[0];
+        long long deadline = now_ms() + 5000;
+        while (server_running() && now_ms() < deadline && !(port = listening_port(server.pid)))
+            sleep_ms(5);
+        return port;
     }
 
     std::string standard_error_after(int ms) {
@@ -127,6 +159,40 @@ TEST_F(ServerHardening, LastingForkFailureKeepsTheServerAndTheConnection) {
         sleep_ms(10);
     EXPECT_TRUE(children_of(server.pid).empty()) << "the three children end and are reaped";
     EXPECT_EQ(next_line(0), "") << "nothing served the waiting connection";
+}
+
+// Whether pid is inside poll(2) or ppoll(2).
+bool waits_in_poll(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    in >> number;
+    return number == SYS_poll || number == SYS_ppoll;
+}
+
+// A child whose standard output is a full non-blocking pipe waits for room:
+// with the reader away until the pipe is full, every line still arrives.
+TEST_F(ServerHardening, FullNonBlockingStandardOutputLosesNoLine) {
+    ASSERT_NE(start_on_nonblocking_pipe(), 0);
+    std::string stream;
+    for (int i = 0; stream.size() < 1200 * 1023; i++)
+        stream += "line " + std::to_string(i) + " of many\n";
+    t_socket peer(connect_loopback(port));
+    ASSERT_GE(peer.fd, 0);
+    std::thread sender([&] { send_all(peer.fd, stream); });
+    bool waited = false;
+    long long deadline = now_ms() + 20000;
+    while (!waited && now_ms() < deadline) {
+        sleep_ms(5);
+        for (const t_proc &child : children_of(server.pid))
+            waited = waited || waits_in_poll(child.pid);
+    }
+    EXPECT_TRUE(waited) << "the child never waited for the full pipe";
+    t_stream_check c = read_stream_log(&server.out, stream, 60000);
+    sender.join();
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.stream_done, stream.size()) << "after " << c.lines << " lines";
+    EXPECT_GE(c.lines, 1200);
+    EXPECT_EQ(standard_error_after(0), "");
 }
 
 // Whether the kernel holds this user to a soft process limit of 1.
