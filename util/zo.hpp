@@ -384,6 +384,13 @@ template <class... Args> std::string format(format_string<Args...> fmt, Args &&.
     return std::string(text.data, static_cast<std::size_t>(len));
 }
 
+// At most size - 1 bytes of the text and a terminator into buf (which may be
+// null when size is 0); returns the whole text's length, as zo_snprintf.
+template <class... Args>
+int format_to(char *buf, std::size_t size, format_string<Args...> fmt, Args &&...args) {
+    return zo_snprintf(buf, size, fmt.get(), detail::pass(detail::hold(args))...);
+}
+
 } // namespace zo
 
 #endif

@@ -156,6 +156,40 @@ TEST(EntryPoints, EmptyFormatIsOneEmptyWrite) {
     EXPECT_EQ(got.writes[0].bytes, "");
 }
 
+// zo::format_to against zo_snprintf for each room, none at all included:
+// the same bytes in the buffer (what lies past the terminator too), the same
+// result, no write.
+struct t_bounded {
+    std::string buf;
+    int len;
+    std::vector<t_write> writes;
+};
+
+t_bounded bounded(std::size_t room, int (*call)(char *, std::size_t)) {
+    t_bounded b{std::string(32, '#'), 0, {}};
+    capture_start();
+    b.len = call(room ? b.buf.data() : nullptr, room);
+    b.writes = capture_stop();
+    return b;
+}
+
+TEST(EntryPoints, FormatToIsZoSnprintfForEveryRoom) {
+    for (std::size_t room : {0, 1, 2, 9, 10, 11, 31}) {
+        t_bounded want = bounded(room, [](char *buf, std::size_t size) {
+            return zo_snprintf(buf, size, "%s=%05d{red}", "key", -42);
+        });
+        t_bounded got = bounded(room, [](char *buf, std::size_t size) {
+            return zo::format_to(buf, size, "%s=%05d{red}", std::string_view("key!", 3), -42);
+        });
+        EXPECT_EQ(got.buf, want.buf) << "room " << room;
+        EXPECT_EQ(got.len, want.len) << "room " << room;
+        EXPECT_EQ(listed(got.writes), "") << "room " << room;
+    }
+    char buf[8];
+    EXPECT_EQ(zo::format_to(buf, sizeof buf, "%lu", 1UL << 40), 13);
+    EXPECT_STREQ(buf, "1099511");
+}
+
 // A text past INT_MAX fails before anything is allocated for it: the string
 // is empty and errno tells why, as -1 does for zo_asprintf.
 TEST(EntryPoints, FormatPastIntMaxIsEmptyWithEoverflow) {
