@@ -206,7 +206,7 @@ check_man() {
 # Every function named by zo_printf(3) opens it through a .so link.
 check_man_links() {
     local names name text
-    names=$(sed -n '/^\.SH NAME/{n;s/ *\\-.*//;s/,//g;p;q}' "$mandir/man3/zo_printf.3")
+    names=$(sed -n '/^\.SH NAME/,/\\-/{/^\.SH/d;s/ *\\-.*//;s/,//g;p}' "$mandir/man3/zo_printf.3")
     [ -n "$names" ] || fail "no NAME line in zo_printf(3)"
     for name in $names ${ZO_MAN_LINKS:-}; do
         [ "$name" = zo_printf ] && continue
@@ -216,13 +216,25 @@ check_man_links() {
     done
 }
 
-# zo(3) lists every function that the installed zo.h declares.
+# zo(3) shows every function of the installed zo.h with its declaration,
+# and no other.
 check_man_zo() {
-    local text name
-    text=$(MANWIDTH=200 man -P cat -M "$mandir" 3 zo 2>/dev/null) || fail "man 3 zo finds nothing"
-    for name in $(grep -oE '\bzo_[a-z_]+\(' "$includedir/zo.h" | tr -d '(' | sort -u); do
-        [[ "$text" == *" $name("* || "$text" == *"*$name("* ]] || fail "zo(3) does not list $name"
-    done
+    man -P cat -M "$mandir" 3 zo >/dev/null 2>&1 || fail "man 3 zo finds nothing"
+    local declared shown
+    declared=$(sed -n 's/ *__attribute__((noreturn))//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
+        "$includedir/zo.h" | sort)
+    # .BI words side by side, each quoted one taken whole and without its quotes.
+    shown=$(awk '/^\.BI / {
+        line = substr($0, 5); out = ""; quoted = 0
+        for (i = 1; i <= length(line); i++) {
+            c = substr(line, i, 1)
+            if (c == "\"") quoted = !quoted
+            else if (c != " " || quoted) out = out c
+        }
+        print out
+    }' "$mandir/man3/zo.3" | sort)
+    [ -n "$declared" ] || fail "no declaration found in zo.h"
+    expect_equal "zo(3) against zo.h" "$declared" "$shown"
 }
 
 # Example block N (1-based) of the EXAMPLES section of a page, as plain text.

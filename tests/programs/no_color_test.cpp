@@ -15,6 +15,7 @@ std::string probe_output(bool colour) {
     for (const char *name : {"printf", "dprintf", "vdprintf", "vprintf", "asprintf", "vasprintf",
                              "snprintf", "vsnprintf"})
         once += std::string(name) + "|" + text + "|" + std::to_string(text.size()) + "\n";
+    once += "snprintf 3|" + text.substr(0, 2) + "|" + std::to_string(text.size()) + "\n";
     once += std::string("printf_color|x") + (colour ? "\033[34m" : "") + "|5 7\n";
     return once + "flipped\n" + once;
 }

@@ -79,6 +79,9 @@ static void probe_all(void) {
     zo_printf("snprintf|%s|%d\n", buf, n);
     n = probe_vsnprintf(buf, sizeof buf, PROBE_FORMAT, 3, 7);
     zo_printf("vsnprintf|%s|%d\n", buf, n);
+    /* Cut short, still the whole text's length. */
+    n = zo_snprintf(buf, 3, PROBE_FORMAT, 3, 7);
+    zo_printf("snprintf 3|%s|%d\n", buf, n);
     probe_color("printf_color", 3, 7);
 }
 
