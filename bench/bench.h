@@ -10,6 +10,9 @@
 
 enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_COUNT };
 
+// The caller's buffer of the bounded rows (zo_snprintf and its peers).
+enum { BENCH_BUFFER = 256 };
+
 struct t_row;
 
 // One call of one library on a row; fills keep with the text when keep is not null.
@@ -17,19 +20,21 @@ typedef void (*t_call)(const t_row *row, int variant, std::string *keep);
 
 struct t_row {
     std::string name;
-    std::string zfmt; // our format language (colour tags)
-    std::string cfmt; // printf formats: the C library and stb
-    std::string ffmt; // {fmt} replacement fields
-    std::string str;  // the string argument, if any
-    int num;          // the int argument, if any
-    int fd;           // destination of the descriptor rows
-    int variants;     // argument sets cycled through, one per call
-    bool scaling;     // part of the scaling series: judged per byte
-    t_call call[LIB_COUNT];
-    double bytes; // mean text length over the variants, from the check
+    std::string zfmt;          // our format language (colour tags)
+    std::string cfmt;          // printf formats: the C library and stb
+    std::string ffmt;          // {fmt} replacement fields
+    std::string str;           // the string argument, if any
+    int num;                   // the int argument, if any
+    int fd;                    // destination of the descriptor rows
+    int variants;              // argument sets cycled through, one per call
+    bool scaling;              // part of the scaling series: judged per byte
+    t_call call[LIB_COUNT];    // an owned text (asprintf) or a descriptor
+    t_call bounded[LIB_COUNT]; // into a BENCH_BUFFER-byte buffer; null: not timed so
+    double bytes;              // mean text length over the variants, from the check
 };
 
 extern const char *const g_lib_names[LIB_COUNT];
+extern const char *const g_bounded_names[LIB_COUNT]; // "zo_snprintf", "snprintf", ...
 
 // stb_sprintf wrapped to hand back an owned heap string, as asprintf does.
 int stb_asprintf(char **out, const char *format, ...);
@@ -38,8 +43,8 @@ int stb_dprintf(int fd, const char *format, ...);
 // Every row of the benchmark; the descriptor rows write to devnull.
 std::vector<t_row> bench_workloads(int devnull);
 
-// Stops the process when the libraries give different texts for the row;
-// sets its mean text length.
+// Stops the process when the libraries give different texts for the row, in
+// any of its ways; sets its mean text length.
 void bench_check(t_row *row);
 
 // Runs the registered benchmarks with a reporter that keeps the medians, then

@@ -1,7 +1,9 @@
 // zo_bench: zo_asprintf against the C library's asprintf, {fmt} and
-// stb_sprintf on the same workloads in one run, plus zo_dprintf against dprintf
-// and a scaling series. Every workload is checked once, before any timing, to
-// give the same text in every library; the binary stops if one differs.
+// stb_sprintf on the same workloads in one run, zo_snprintf into a 256-byte
+// buffer against snprintf, fmt::format_to_n and stbsp_snprintf, zo_dprintf
+// against dprintf and a scaling series. Every workload is checked once, before
+// any timing, to give the same text in every library and every way; the
+// binary stops if one differs.
 #include "bench.h"
 
 #include <benchmark/benchmark.h>
@@ -10,25 +12,31 @@
 #include <string.h>
 #include <unistd.h>
 
-static void time_row(benchmark::State &state, const t_row *row, int lib) {
+static void time_row(benchmark::State &state, const t_row *row, t_call call) {
     int variant = 0;
     for (auto _ : state) {
-        row->call[lib](row, variant, nullptr);
+        call(row, variant, nullptr);
         if (++variant == row->variants)
             variant = 0;
     }
     state.SetBytesProcessed((int64_t)((double)state.iterations() * row->bytes));
 }
 
+static void register_call(const t_row *row, const char *lib_name, t_call call) {
+    std::string name = row->name + "/" + lib_name;
+    benchmark::RegisterBenchmark(name.c_str(), [row, call](benchmark::State &state) {
+        time_row(state, row, call);
+    })->Unit(benchmark::kNanosecond);
+}
+
+// Each row's owned-text calls, then its bounded ones where it has them.
 static void register_rows(const std::vector<t_row> &rows) {
-    for (const t_row &row : rows)
-        for (int lib = 0; lib < LIB_COUNT; lib++) {
-            std::string name = row.name + "/" + g_lib_names[lib];
-            const t_row *r = &row;
-            benchmark::RegisterBenchmark(name.c_str(), [r, lib](benchmark::State &state) {
-                time_row(state, r, lib);
-            })->Unit(benchmark::kNanosecond);
-        }
+    for (const t_row &row : rows) {
+        for (int lib = 0; lib < LIB_COUNT; lib++)
+            register_call(&row, g_lib_names[lib], row.call[lib]);
+        for (int lib = 0; lib < LIB_COUNT && row.bounded[lib]; lib++)
+            register_call(&row, g_bounded_names[lib], row.bounded[lib]);
+    }
 }
 
 static bool has_flag(int argc, char **argv, const char *flag) {

@@ -40,10 +40,16 @@ class t_median_reporter : public benchmark::ConsoleReporter {
     }
 };
 
-// Median ns of one library on one row, or a negative value when it did not run.
-static double median_of(const t_medians &m, const t_row &row, int lib) {
-    auto it = m.find(row.name + "/" + g_lib_names[lib]);
+// Median ns of one library on one row, or a negative value when it did not
+// run; names: g_lib_names, or g_bounded_names for the bounded calls.
+static double median_named(const t_medians &m, const t_row &row, const char *const *names,
+                           int lib) {
+    auto it = m.find(row.name + "/" + names[lib]);
     return it == m.end() ? -1.0 : it->second;
+}
+
+static double median_of(const t_medians &m, const t_row &row, int lib) {
+    return median_named(m, row, g_lib_names, lib);
 }
 
 static void print_cell(double value, const char *format) {
@@ -69,11 +75,12 @@ static void print_header(const char *first, const char *unit) {
     printf(" | %8s | %8s | %8s\n", "zo/libc", "fmt/libc", "stb/libc");
 }
 
-static void print_row(const t_medians &m, const t_row &row, bool per_byte) {
+static void print_row(const t_medians &m, const t_row &row, const char *const *names,
+                      bool per_byte) {
     double ns[LIB_COUNT];
     printf("%-18s", row.name.c_str());
     for (int lib = 0; lib < LIB_COUNT; lib++) {
-        ns[lib] = median_of(m, row, lib);
+        ns[lib] = median_named(m, row, names, lib);
         double shown = ns[lib] < 0 || !per_byte ? ns[lib] : ns[lib] / row.bytes;
         print_cell(shown, per_byte ? " | %10.4f" : " | %10.1f");
     }
@@ -115,12 +122,19 @@ static void print_tables(const t_medians &m, const std::vector<t_row> &rows) {
     print_header("workload", "ns");
     for (const t_row &row : rows)
         if (!row.scaling)
-            print_row(m, row, false);
+            print_row(m, row, g_lib_names, false);
+    printf("\nInto a %d-byte buffer: zo_snprintf, snprintf, fmt::format_to_n, stbsp_snprintf"
+           " (ns).",
+           BENCH_BUFFER);
+    print_header("workload", "ns");
+    for (const t_row &row : rows)
+        if (row.bounded[LIB_ZO])
+            print_row(m, row, g_bounded_names, false);
     printf("\nScaling: median time per byte of text (ns/byte).");
     print_header("scaling", "ns/B");
     for (const t_row &row : rows)
         if (row.scaling)
-            print_row(m, row, true);
+            print_row(m, row, g_lib_names, true);
     printf("\n");
     print_growth(m, rows, "lit_1K", "lit_64K", 80.0);
     print_growth(m, rows, "lit_4K", "lit_256K", 80.0);
@@ -128,10 +142,58 @@ static void print_tables(const t_medians &m, const std::vector<t_row> &rows) {
     print_wide_field(m, rows);
 }
 
+static void print_verdict(const char *what, const char *where, double ratio, double limit) {
+    printf("target: %s: %.2f on %s (limit %.2f): %s\n", what, ratio, where, limit,
+           ratio <= limit ? "met" : "MISSED");
+}
+
+// zo's time over a peer's on one row, at most limit; names as for median_named.
+static void print_ratio_target(const t_medians &m, const t_row *row, const char *const *names,
+                               int peer, double limit, const char *what) {
+    double zo = row ? median_named(m, *row, names, LIB_ZO) : -1;
+    double them = row ? median_named(m, *row, names, peer) : -1;
+    if (zo < 0 || them <= 0)
+        return;
+    print_verdict(what, row->name.c_str(), zo / them, limit);
+}
+
+// Ahead of a peer on every row that has the call: the worst ratio decides.
+static void print_ahead_target(const t_medians &m, const std::vector<t_row> &rows,
+                               const char *const *names, int peer, const char *what) {
+    double worst = -1;
+    const t_row *where = nullptr;
+    for (const t_row &row : rows) {
+        double zo = median_named(m, row, names, LIB_ZO);
+        double them = median_named(m, row, names, peer);
+        if (row.scaling || zo < 0 || them <= 0 || zo / them <= worst)
+            continue;
+        worst = zo / them;
+        where = &row;
+    }
+    if (!where)
+        return;
+    std::string worst_of = std::string(what) + ", the worst workload";
+    print_verdict(worst_of.c_str(), where->name.c_str(), worst, 1.0);
+}
+
+static void print_targets(const t_medians &m, const std::vector<t_row> &rows) {
+    printf("\n");
+    for (const char *name : {"log_line", "int_mix"})
+        print_ratio_target(m, find_row(rows, name), g_lib_names, LIB_LIBC, 0.5,
+                           "zo_asprintf/asprintf");
+    print_ahead_target(m, rows, g_lib_names, LIB_FMT, "zo/fmt");
+    print_ahead_target(m, rows, g_lib_names, LIB_STB, "zo/stb");
+    for (const char *name : {"log_line", "int_mix"})
+        print_ratio_target(m, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.5,
+                           "zo_snprintf/snprintf");
+    print_ahead_target(m, rows, g_bounded_names, LIB_STB, "zo_snprintf/stbsp_snprintf");
+}
+
 void report_run_and_print(const std::vector<t_row> &rows) {
     t_medians medians;
     t_median_reporter reporter(&medians);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_tables(medians, rows);
+    print_targets(medians, rows);
     fflush(stdout);
 }

@@ -9,17 +9,24 @@
 #include <fmt/format.h>
 #include <iterator>
 #include <limits.h>
+#include <stb/stb_sprintf.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb"};
+const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf", "snprintf", "format_to_n",
+                                                "stbsp_snprintf"};
 
 struct t_zo {};
 struct t_libc {};
 struct t_fmtlib {};
 struct t_stb {};
+struct t_zo_bounded {};
+struct t_libc_bounded {};
+struct t_fmt_bounded {};
+struct t_stb_bounded {};
 
 // The four ways of getting one owned text; the text is released in the call.
 template <class... A> static void emit(t_zo, const t_row *r, std::string *keep, A... a) {
@@ -51,6 +58,38 @@ template <class... A> static void emit(t_stb, const t_row *r, std::string *keep,
     if (keep)
         keep->assign(s, (size_t)n);
     free(s);
+}
+
+// The four ways of writing one text into a caller's buffer, each terminated.
+// The buffer is seen as used, so no write to it can be dropped.
+static void keep_bounded(std::string *keep, char *buf, int n) {
+    benchmark::DoNotOptimize(buf);
+    benchmark::ClobberMemory();
+    if (keep)
+        keep->assign(buf, n < BENCH_BUFFER ? (size_t)n : BENCH_BUFFER - 1);
+}
+
+template <class... A> static void emit(t_zo_bounded, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    keep_bounded(keep, buf, zo_snprintf(buf, sizeof buf, r->zfmt.c_str(), a...));
+}
+
+template <class... A> static void emit(t_libc_bounded, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    keep_bounded(keep, buf, snprintf(buf, sizeof buf, r->cfmt.c_str(), a...));
+}
+
+// format_to_n leaves the terminator to its caller.
+template <class... A> static void emit(t_fmt_bounded, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    auto end = fmt::format_to_n(buf, sizeof buf - 1, fmt::runtime(r->ffmt), a...);
+    *end.out = '\0';
+    keep_bounded(keep, buf, (int)end.size);
+}
+
+template <class... A> static void emit(t_stb_bounded, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    keep_bounded(keep, buf, stbsp_snprintf(buf, (int)sizeof buf, r->cfmt.c_str(), a...));
 }
 
 // The four ways of writing one text to a descriptor.
@@ -141,6 +180,15 @@ template <class L> static void log_to_fd(const t_row *r, int, std::string *keep)
         (row).call[LIB_STB] = kind<t_stb>;                                                         \
     } while (0)
 
+// The bounded rows: for the workloads whose text fits the buffer.
+#define SET_BOUNDED_CALLS(row, kind)                                                               \
+    do {                                                                                           \
+        (row).bounded[LIB_ZO] = kind<t_zo_bounded>;                                                \
+        (row).bounded[LIB_LIBC] = kind<t_libc_bounded>;                                            \
+        (row).bounded[LIB_FMT] = kind<t_fmt_bounded>;                                              \
+        (row).bounded[LIB_STB] = kind<t_stb_bounded>;                                              \
+    } while (0)
+
 static t_row new_row(const char *name, const std::string &zfmt, const std::string &cfmt,
                      const std::string &ffmt) {
     t_row row = {};
@@ -169,22 +217,26 @@ static void add_workloads(std::vector<t_row> &rows, int devnull) {
     r.num = (int)getpid();
     r.str = "bonjour";
     SET_CALLS(r, log_line);
+    SET_BOUNDED_CALLS(r, log_line);
     rows.push_back(r);
 
     const char *mix = "%d %u %x %X %o %#x %-10d|%010d|%+d";
     r = new_row("int_mix", mix, mix, "{} {} {:x} {:X} {:o} {:#x} {:<10}|{:010}|{:+}");
     r.variants = (int)(sizeof g_mix / sizeof g_mix[0]);
     SET_CALLS(r, int_mix);
+    SET_BOUNDED_CALLS(r, int_mix);
     rows.push_back(r);
 
     const char *strs = "%s %-20s|%.5s";
     r = new_row("strings_short", strs, strs, "{} {:<20}|{:.5}");
     r.str = "bonjour";
     SET_CALLS(r, three_strings);
+    t_row longer = r;
+    SET_BOUNDED_CALLS(r, three_strings);
     rows.push_back(r);
-    r.name = "strings_1K";
-    r.str = prose(1024);
-    rows.push_back(r);
+    longer.name = "strings_1K";
+    longer.str = prose(1024);
+    rows.push_back(longer);
 
     r = new_row("literal_4K", prose(4096), prose(4096), prose(4096));
     SET_CALLS(r, no_argument);
@@ -203,6 +255,7 @@ static void add_workloads(std::vector<t_row> &rows, int devnull) {
     r = new_row("colour", "{red}%s{eoc}", "\033[31m%s\033[0m", "\033[31m{}\033[0m");
     r.str = "bonjour";
     SET_CALLS(r, one_string);
+    SET_BOUNDED_CALLS(r, one_string);
     rows.push_back(r);
 
     r = new_row("dprintf_log", log, log, "=={}== received {} bytes: [{}]\n");
@@ -243,19 +296,20 @@ static void show_excerpt(const char *who, const std::string &text, size_t at) {
     printf("\"\n");
 }
 
-static void stop_on_difference(const t_row &row, int variant, int lib, const std::string &ours,
-                               const std::string &theirs) {
+static void stop_on_difference(const t_row &row, int variant, const char *who,
+                               const std::string &ours, const std::string &theirs) {
     size_t at = 0;
     while (at < ours.size() && at < theirs.size() && ours[at] == theirs[at])
         at++;
     printf("zo_bench: workload %s (arguments %d) differs between zo and %s\n", row.name.c_str(),
-           variant, g_lib_names[lib]);
+           variant, who);
     show_excerpt("zo", ours, at);
-    show_excerpt(g_lib_names[lib], theirs, at);
+    show_excerpt(who, theirs, at);
     exit(1);
 }
 
-// Same text everywhere, and the mean text length.
+// Same text everywhere, and the mean text length. A bounded call must give
+// the whole text too: its row fits the buffer.
 void bench_check(t_row *row) {
     double total = 0;
     for (int v = 0; v < row->variants; v++) {
@@ -264,7 +318,13 @@ void bench_check(t_row *row) {
             row->call[lib](row, v, &texts[lib]);
         for (int lib = 1; lib < LIB_COUNT; lib++)
             if (texts[lib] != texts[LIB_ZO])
-                stop_on_difference(*row, v, lib, texts[LIB_ZO], texts[lib]);
+                stop_on_difference(*row, v, g_lib_names[lib], texts[LIB_ZO], texts[lib]);
+        for (int lib = 0; lib < LIB_COUNT && row->bounded[lib]; lib++) {
+            std::string text;
+            row->bounded[lib](row, v, &text);
+            if (text != texts[LIB_ZO])
+                stop_on_difference(*row, v, g_bounded_names[lib], texts[LIB_ZO], text);
+        }
         total += (double)texts[LIB_ZO].size();
     }
     row->bytes = total / row->variants;
