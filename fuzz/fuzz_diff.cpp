@@ -1,7 +1,8 @@
 /* The differential check: one format and one argument list through the
  * library and through the frozen engine (fuzz/frozen/). Every entry point
  * must give the same return value, errno, text and warnings (the bytes on
- * descriptor 1) as the frozen zo_vasprintf or zo_vdprintf. */
+ * descriptor 1) as the frozen zo_vasprintf or zo_vdprintf; zo_vsnprintf, at
+ * many sizes, the frozen text cut to fit, and not a byte more. */
 #include "fuzz_diff.h"
 
 #include "fuzz_args.h"
@@ -36,6 +37,8 @@ struct s_run {
     const char *format;
     char **text;
     int fd;
+    char *buf;
+    size_t size;
 };
 
 /* What one call gave. text: the returned or written bytes (malloc'd), or
@@ -66,6 +69,14 @@ static int new_dprintf(const t_run *run, va_list ap) {
 
 static int old_dprintf(const t_run *run, va_list ap) {
     return frozen_zo_vdprintf(run->fd, run->format, ap);
+}
+
+static int new_printf(const t_run *run, va_list ap) {
+    return zo_vprintf(run->format, ap);
+}
+
+static int new_snprintf(const t_run *run, va_list ap) {
+    return zo_vsnprintf(run->buf, run->size, run->format, ap);
 }
 
 static int call_entry(const t_run *run, ...) {
@@ -167,8 +178,8 @@ static void compare(const t_case *c, const char *entry, const t_result *want, co
 }
 
 static void check_heap(const t_case *c, t_result *want) {
-    t_run old_run = {"frozen zo_vasprintf", old_asprintf, c->format, 0, -1};
-    t_run new_run = {"zo_vasprintf", new_asprintf, c->format, 0, -1};
+    t_run old_run = {"frozen zo_vasprintf", old_asprintf, c->format, 0, -1, 0, 0};
+    t_run new_run = {"zo_vasprintf", new_asprintf, c->format, 0, -1, 0, 0};
     t_result got;
     run_heap(c, &old_run, want);
     run_heap(c, &new_run, &got);
@@ -177,8 +188,8 @@ static void check_heap(const t_case *c, t_result *want) {
 }
 
 static void check_descriptor(const t_case *c, int fd, const char *name, t_entry entry) {
-    t_run old_run = {"frozen zo_vdprintf", old_dprintf, c->format, 0, -1};
-    t_run new_run = {name, entry, c->format, 0, -1};
+    t_run old_run = {"frozen zo_vdprintf", old_dprintf, c->format, 0, -1, 0, 0};
+    t_run new_run = {name, entry, c->format, 0, -1, 0, 0};
     t_result want, got;
     run_descriptor(c, &old_run, fd, &want);
     run_descriptor(c, &new_run, fd, &got);
@@ -200,6 +211,61 @@ static void restart_without_no_color(char **argv) {
     exit(1);
 }
 
+/* Filled around the buffer: a byte still holding it was never written. */
+enum { UNWRITTEN = 0x5a, SLACK = 16 };
+
+static int untouched_from(const char *block, size_t from, size_t end) {
+    for (size_t i = from; i < end; i++)
+        if (block[i] != (char)UNWRITTEN)
+            return 0;
+    return 1;
+}
+
+/* The frozen text cut to size - 1 bytes and terminated; nothing written
+ * past the terminator, nothing at all for size 0; the empty text where the
+ * call fails. want: the frozen zo_vasprintf's result. */
+static void check_bounded(const t_case *c, const t_result *want, size_t size, int null_buf) {
+    char *block = (char *)malloc(size + SLACK);
+    memset(block, UNWRITTEN, size + SLACK);
+    t_run run = {"zo_vsnprintf", new_snprintf, c->format, 0, -1, null_buf ? 0 : block, size};
+    t_result got = {};
+    errno = ERRNO_BEFORE;
+    got.n = call_with_args(c, &run);
+    got.err = errno;
+    got.warnings = take_file(g_stdout, &got.wlen);
+    t_result cut = *want;
+    size_t kept = 0;
+    if (want->n >= 0) {
+        kept = want->len < size ? want->len : size ? size - 1 : 0;
+        cut.len = kept;
+        got.len = size > 0 ? strnlen(block, size) : 0;
+        got.text = (char *)malloc(got.len + 1);
+        memcpy(got.text, block, got.len);
+    }
+    char what[64];
+    snprintf(what, sizeof what, "zo_vsnprintf, size %zu%s", size, null_buf ? ", null buffer" : "");
+    compare(c, what, &cut, &got);
+    /* A failed call leaves the empty text, and may have written before it failed. */
+    size_t written = size == 0 ? 0 : want->n >= 0 ? kept + 1 : size;
+    if (!untouched_from(block, written, size + SLACK))
+        fail(c, what, "a byte written past the terminator or the size", &cut, &got);
+    if (want->n < 0 && size > 0 && block[0] != '\0')
+        fail(c, what, "a failed call left a text in the buffer", &cut, &got);
+    release(&got);
+    free(block);
+}
+
+/* Sizes around the text's length and its middle, 0 with and without a
+ * buffer, one that always fits, and one at random. */
+static void check_bounded_sizes(const t_case *c, const t_result *want) {
+    size_t len = want->n >= 0 ? want->len : 0;
+    size_t sizes[] = {1, 2, len / 2, len, len + 1, len + 2, 256, (c->seed * 131u) % (len + 3)};
+    check_bounded(c, want, 0, 1);
+    check_bounded(c, want, 0, 0);
+    for (size_t size : sizes)
+        check_bounded(c, want, size, 0);
+}
+
 void fuzz_diff_init(char **argv) {
     restart_without_no_color(argv);
     g_stdout = fuzz_catch_stdout();
@@ -218,7 +284,8 @@ int fuzz_diff_one(const uint8_t *data, size_t size) {
         t_result heap;
         check_heap(&c, &heap);
         check_descriptor(&c, g_sink, "zo_vdprintf", new_dprintf);
-        check_descriptor(&c, 1, "zo_vdprintf on descriptor 1", new_dprintf);
+        check_descriptor(&c, 1, "zo_vprintf", new_printf);
+        check_bounded_sizes(&c, &heap);
         release(&heap);
     }
     free(format);
