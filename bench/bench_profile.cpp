@@ -1,7 +1,8 @@
 // zo_profile: one workload of zo_bench run a given number of times by one
 // library, for a profiler; callgrind counts the instructions of each call:
 //   valgrind --tool=callgrind build/bin/zo_profile int_mix zo 100000
-// Libraries: zo libc fmt stb. The workload is checked first, as in zo_bench.
+// Libraries: zo libc fmt stb, or zo_snprintf snprintf format_to_n stbsp_snprintf
+// for the bounded calls. The workload is checked first, as in zo_bench.
 #include "bench.h"
 
 #include <fcntl.h>
@@ -10,11 +11,15 @@
 #include <string.h>
 #include <unistd.h>
 
-static int lib_named(const char *name) {
-    for (int lib = 0; lib < LIB_COUNT; lib++)
+// The row's call for the library name, or null.
+static t_call call_named(const t_row &row, const char *name) {
+    for (int lib = 0; lib < LIB_COUNT; lib++) {
         if (strcmp(g_lib_names[lib], name) == 0)
-            return lib;
-    return -1;
+            return row.call[lib];
+        if (strcmp(g_bounded_names[lib], name) == 0)
+            return row.bounded[lib];
+    }
+    return nullptr;
 }
 
 int main(int argc, char **argv) {
@@ -24,15 +29,15 @@ int main(int argc, char **argv) {
     }
     int devnull = open("/dev/null", O_WRONLY);
     std::vector<t_row> rows = bench_workloads(devnull);
-    int lib = lib_named(argv[2]);
     long calls = atol(argv[3]);
     for (t_row &row : rows) {
-        if (row.name != argv[1] || lib < 0 || !row.call[lib])
+        t_call call = call_named(row, argv[2]);
+        if (row.name != argv[1] || !call)
             continue;
         bench_check(&row);
         int variant = 0;
         for (long i = 0; i < calls; i++) {
-            row.call[lib](&row, variant, nullptr);
+            call(&row, variant, nullptr);
             if (++variant == row.variants)
                 variant = 0;
         }
