@@ -189,7 +189,7 @@ inline constexpr t_by_char g_unsupported = unsupported_by_letter(t_letters{});
 inline constexpr t_by_char g_modifier = modifier_by_letter(t_letters{});
 inline constexpr t_by_flag g_flags = by_flag(t_letters{});
 
-constexpr void refuse(const t_by_char &table, char c) {
+constexpr void refuse_char(const t_by_char &table, char c) {
     table.at[static_cast<unsigned char>(c)]();
 }
 
@@ -198,19 +198,45 @@ constexpr void refuse_warning(const t_fmt_warning &w) {
     unsigned char flag = static_cast<unsigned char>(w.what[0]);
     switch (w.kind) {
     case ZO_WARN_CONV:
-        refuse(g_unsupported, w.conv);
+        refuse_char(g_unsupported, w.conv);
         break;
     case ZO_WARN_MOD_CONV:
-        refuse(g_modifier, w.conv);
+        refuse_char(g_modifier, w.conv);
         break;
     case ZO_WARN_FLAG_CONV:
-        refuse(*g_flags.with_conv[flag], w.conv);
+        refuse_char(*g_flags.with_conv[flag], w.conv);
         break;
     default:
-        refuse(*g_flags.with_flag[flag], w.conv);
+        refuse_char(*g_flags.with_flag[flag], w.conv);
         break;
     }
 }
+
+// What is wrong with a call, the first thing the check meets: the format
+// from left to right, then the number of arguments, then each argument.
+enum t_problem {
+    problem_none,
+    problem_null_format,
+    problem_warning, // a run-time check would print t_verdict.warning
+    problem_ends_inside,
+    problem_overflow,
+    problem_p_32_bits,
+    problem_too_few,
+    problem_too_many,
+    problem_64_bit_for_int, // the argument problems, at t_verdict.position
+    problem_64_bit_for_32,
+    problem_32_bit_for_64,
+    problem_z_32_bits,
+    problem_not_integer,
+    problem_not_string,
+    problem_not_pointer,
+};
+
+struct t_verdict {
+    int problem;
+    t_fmt_warning warning;
+    std::size_t position; // from 1
+};
 
 // One value the format takes from the argument list: ZO_ARG_* and whether a
 // 'z' modifier asked for it.
@@ -232,30 +258,34 @@ template <std::size_t N> constexpr void take(t_takes<N> *takes, std::uint8_t val
     takes->count++;
 }
 
-// at: the characters after a '%'. Returns how many it reads.
-template <std::size_t N> constexpr std::uint32_t check_spec(const char *at, t_takes<N> *takes) {
+// at: the characters after a '%'; *length: how many the specification reads.
+template <std::size_t N>
+constexpr int judge_spec(const char *at, t_takes<N> *takes, t_verdict *v, std::uint32_t *length) {
     t_fmt_warnings warnings = {};
     t_fmt_spec s = zo_spec_parse(at, &warnings);
+    *length = s.length;
     if (s.overflow)
-        width_or_precision_does_not_fit_an_int();
+        return problem_overflow;
     if (s.letter == '\0')
-        format_ends_inside_a_specification();
-    if (warnings.count > 0)
-        refuse_warning(warnings.at[0]);
+        return problem_ends_inside;
+    if (warnings.count > 0) {
+        v->warning = warnings.at[0];
+        return problem_warning;
+    }
     if (s.width_from == ZO_COUNT_ARG)
         take(takes, ZO_ARG_INT, false);
     if (s.precision_from == ZO_COUNT_ARG)
         take(takes, ZO_ARG_INT, false);
     if (s.value == ZO_ARG_POINTER && !s.wide)
-        p_shows_32_bits_use_lp();
+        return problem_p_32_bits;
     if (s.value != ZO_ARG_NONE)
         take(takes, s.value, s.modifier[0] == 'z');
-    return s.length;
+    return problem_none;
 }
 
 // at: a '{'. Returns how many characters it stands for: a '{' that begins
 // no tag is one ordinary character.
-template <std::size_t N> constexpr std::uint32_t check_tag(const char *at, t_takes<N> *takes) {
+template <std::size_t N> constexpr std::uint32_t judge_tag(const char *at, t_takes<N> *takes) {
     t_fmt_tag tag = zo_spec_read_tag(at);
     if (tag.row < 0)
         return 1;
@@ -265,16 +295,22 @@ template <std::size_t N> constexpr std::uint32_t check_tag(const char *at, t_tak
 }
 
 // The walk of the run-time driver: a '%' begins a specification, a '{' may
-// begin a tag, anything else is text.
-template <std::size_t N> constexpr void check_walk(const char *format, t_takes<N> *takes) {
+// begin a tag, anything else is text. Stops at the first problem.
+template <std::size_t N>
+constexpr int judge_walk(const char *format, t_takes<N> *takes, t_verdict *v) {
     for (std::size_t i = 0; format[i] != '\0';) {
-        if (format[i] == '%')
-            i += 1 + check_spec(format + i + 1, takes);
-        else if (format[i] == '{')
-            i += check_tag(format + i, takes);
-        else
+        std::uint32_t length = 0;
+        if (format[i] == '%') {
+            if (int problem = judge_spec(format + i + 1, takes, v, &length))
+                return problem;
+            i += 1 + length;
+        } else if (format[i] == '{') {
+            i += judge_tag(format + i, takes);
+        } else {
             i++;
+        }
     }
+    return problem_none;
 }
 
 // Any pointer but one to a function: void pointers and text included.
@@ -282,50 +318,124 @@ template <class T>
 constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
                                    !std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>;
 
-template <class P, class T> constexpr void check_integer(t_take take, t_arg_kind kind) {
-    if (kind != arg_int32 && kind != arg_int64)
-        argument_is_not_an_integer<P, T>();
-    else if (take.value == ZO_ARG_U64 && kind == arg_int32)
-        argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>();
-    else if (take.value == ZO_ARG_U32 && kind == arg_int64 && take.z)
-        zu_reads_32_bits_use_lu<P, T>();
-    else if (take.value == ZO_ARG_U32 && kind == arg_int64)
-        argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>();
-    else if (take.value != ZO_ARG_U32 && take.value != ZO_ARG_U64 && kind == arg_int64)
-        argument_is_64_bit_but_this_conversion_reads_an_int<P, T>();
+// What one argument is, as the checks of its type see it.
+struct t_arg {
+    t_arg_kind kind;
+    bool object_pointer;
+};
+
+template <class A> constexpr t_arg arg_of() {
+    return t_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
 }
 
-// The argument at position P against what the format takes there.
-template <class P, class A> constexpr void check_argument(t_take take) {
-    using T = std::remove_cvref_t<A>;
-    if (take.value == ZO_ARG_STRING) {
-        if (arg_kind_of<T>() != arg_string)
-            argument_is_not_a_string<P, T>();
-    } else if (take.value == ZO_ARG_POINTER) {
-        if (!is_object_pointer<T>)
-            argument_is_not_an_object_pointer<P, T>();
-    } else {
-        check_integer<P, T>(take, arg_kind_of<T>());
+constexpr int judge_integer(t_take take, t_arg_kind kind) {
+    if (kind != arg_int32 && kind != arg_int64)
+        return problem_not_integer;
+    if (take.value == ZO_ARG_U64)
+        return kind == arg_int32 ? problem_32_bit_for_64 : problem_none;
+    if (kind != arg_int64)
+        return problem_none;
+    if (take.value != ZO_ARG_U32)
+        return problem_64_bit_for_int;
+    return take.z ? problem_z_32_bits : problem_64_bit_for_32;
+}
+
+// An argument against what the format takes at its place.
+constexpr int judge_argument(t_take take, t_arg arg) {
+    if (take.value == ZO_ARG_STRING)
+        return arg.kind == arg_string ? problem_none : problem_not_string;
+    if (take.value == ZO_ARG_POINTER)
+        return arg.object_pointer ? problem_none : problem_not_pointer;
+    return judge_integer(take, arg.kind);
+}
+
+// The whole call: its format, read by the engine's reader, against the
+// arguments' types. Pure, so that it also runs at run time.
+template <class... Args> constexpr t_verdict judge(const char *format) {
+    t_verdict v = {};
+    if (format == nullptr) {
+        v.problem = problem_null_format;
+        return v;
+    }
+    t_takes<sizeof...(Args)> takes = {};
+    v.problem = judge_walk(format, &takes, &v);
+    if (v.problem == problem_none && takes.count > sizeof...(Args))
+        v.problem = problem_too_few;
+    if (v.problem == problem_none && takes.count < sizeof...(Args))
+        v.problem = problem_too_many;
+    const t_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
+    for (std::size_t i = 0; v.problem == problem_none && i < sizeof...(Args); i++) {
+        v.problem = judge_argument(takes.at[i], args[i]);
+        v.position = i + 1;
+    }
+    return v;
+}
+
+template <class P, class T> constexpr void refuse_argument(int problem) {
+    switch (problem) {
+    case problem_64_bit_for_int:
+        argument_is_64_bit_but_this_conversion_reads_an_int<P, T>();
+        break;
+    case problem_64_bit_for_32:
+        argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>();
+        break;
+    case problem_32_bit_for_64:
+        argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>();
+        break;
+    case problem_z_32_bits:
+        zu_reads_32_bits_use_lu<P, T>();
+        break;
+    case problem_not_integer:
+        argument_is_not_an_integer<P, T>();
+        break;
+    case problem_not_string:
+        argument_is_not_a_string<P, T>();
+        break;
+    default:
+        argument_is_not_an_object_pointer<P, T>();
+        break;
     }
 }
 
-template <class... Args, std::size_t N, std::size_t... I>
-constexpr void check_arguments(const t_takes<N> &takes, std::index_sequence<I...>) {
-    (check_argument<position<static_cast<int>(I) + 1>, Args>(takes.at[I]), ...);
+template <class... Args, std::size_t... I>
+constexpr void refuse_at(const t_verdict &v, std::index_sequence<I...>) {
+    ((v.position == I + 1
+          ? refuse_argument<position<static_cast<int>(I) + 1>, std::remove_cvref_t<Args>>(v.problem)
+          : void()),
+     ...);
 }
 
-// The format's own problems first, in the order of the format, then the
-// number of arguments, then each argument's type.
-template <class... Args> constexpr void check_format(const char *format) {
-    if (format == nullptr)
+// Turns a verdict into the compiler's error: the call of the function named
+// after the problem.
+template <class... Args> constexpr void refuse(const t_verdict &v) {
+    switch (v.problem) {
+    case problem_none:
+        break;
+    case problem_null_format:
         format_is_a_null_pointer();
-    t_takes<sizeof...(Args)> takes = {};
-    check_walk(format, &takes);
-    if (takes.count > sizeof...(Args))
+        break;
+    case problem_warning:
+        refuse_warning(v.warning);
+        break;
+    case problem_ends_inside:
+        format_ends_inside_a_specification();
+        break;
+    case problem_overflow:
+        width_or_precision_does_not_fit_an_int();
+        break;
+    case problem_p_32_bits:
+        p_shows_32_bits_use_lp();
+        break;
+    case problem_too_few:
         too_few_arguments();
-    if (takes.count < sizeof...(Args))
+        break;
+    case problem_too_many:
         too_many_arguments();
-    check_arguments<Args...>(takes, std::index_sequence_for<Args...>{});
+        break;
+    default:
+        refuse_at<Args...>(v, std::index_sequence_for<Args...>{});
+        break;
+    }
 }
 
 } // namespace detail
@@ -351,7 +461,7 @@ template <class... Args> class basic_format_string {
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        detail::check_format<Args...>(format);
+        detail::refuse<Args...>(detail::judge<Args...>(format));
     }
     basic_format_string(runtime_format format) : text_(format.text) {}
     constexpr const char *get() const {
