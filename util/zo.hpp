@@ -371,30 +371,19 @@ template <class... Args> constexpr t_verdict judge(const char *format) {
     return v;
 }
 
+// The refusals of an argument, in the order of t_problem from
+// problem_64_bit_for_int on.
 template <class P, class T> constexpr void refuse_argument(int problem) {
-    switch (problem) {
-    case problem_64_bit_for_int:
-        argument_is_64_bit_but_this_conversion_reads_an_int<P, T>();
-        break;
-    case problem_64_bit_for_32:
-        argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>();
-        break;
-    case problem_32_bit_for_64:
-        argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>();
-        break;
-    case problem_z_32_bits:
-        zu_reads_32_bits_use_lu<P, T>();
-        break;
-    case problem_not_integer:
-        argument_is_not_an_integer<P, T>();
-        break;
-    case problem_not_string:
-        argument_is_not_a_string<P, T>();
-        break;
-    default:
-        argument_is_not_an_object_pointer<P, T>();
-        break;
-    }
+    constexpr t_refusal by_problem[] = {
+        &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>,
+        &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>,
+        &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>,
+        &zu_reads_32_bits_use_lu<P, T>,
+        &argument_is_not_an_integer<P, T>,
+        &argument_is_not_a_string<P, T>,
+        &argument_is_not_an_object_pointer<P, T>,
+    };
+    by_problem[problem - problem_64_bit_for_int]();
 }
 
 template <class... Args, std::size_t... I>
@@ -405,37 +394,30 @@ constexpr void refuse_at(const t_verdict &v, std::index_sequence<I...>) {
      ...);
 }
 
+// The refusals that name nothing, in the order of t_problem; null where the
+// problem names more.
+inline constexpr t_refusal g_plain_refusals[] = {
+    nullptr,
+    &format_is_a_null_pointer,
+    nullptr,
+    &format_ends_inside_a_specification,
+    &width_or_precision_does_not_fit_an_int,
+    &p_shows_32_bits_use_lp,
+    &too_few_arguments,
+    &too_many_arguments,
+};
+
 // Turns a verdict into the compiler's error: the call of the function named
 // after the problem.
 template <class... Args> constexpr void refuse(const t_verdict &v) {
-    switch (v.problem) {
-    case problem_none:
-        break;
-    case problem_null_format:
-        format_is_a_null_pointer();
-        break;
-    case problem_warning:
+    if (v.problem == problem_none)
+        return;
+    if (v.problem == problem_warning)
         refuse_warning(v.warning);
-        break;
-    case problem_ends_inside:
-        format_ends_inside_a_specification();
-        break;
-    case problem_overflow:
-        width_or_precision_does_not_fit_an_int();
-        break;
-    case problem_p_32_bits:
-        p_shows_32_bits_use_lp();
-        break;
-    case problem_too_few:
-        too_few_arguments();
-        break;
-    case problem_too_many:
-        too_many_arguments();
-        break;
-    default:
+    else if (v.problem < problem_64_bit_for_int)
+        g_plain_refusals[v.problem]();
+    else
         refuse_at<Args...>(v, std::index_sequence_for<Args...>{});
-        break;
-    }
 }
 
 } // namespace detail
