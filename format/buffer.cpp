@@ -17,11 +17,14 @@ void zo_fmt_text_init(t_text *t) {
     t->fixed = 0;
 }
 
+/* The largest block a text takes: INT_MAX characters and a terminator. */
+static const size_t ZO_TEXT_CAP_MAX = (size_t)INT_MAX + 1;
+
 /* size may be 0, buf then null: everything is counted, nothing stored. */
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->data = buf;
     t->len = 0;
-    t->cap = size;
+    t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
     t->failed = 0;
     t->fixed = 1;
 }
@@ -44,8 +47,34 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     t->cap = cap;
 }
 
-void zo_fmt_text_grow(t_text *t, size_t need) {
-    zo_fmt_text_resize(t, t->cap * 2 > need ? t->cap * 2 : need);
+/* Doubles, or takes need when that is more, but never past
+ * ZO_TEXT_CAP_MAX, which need never passes. */
+static void zo_fmt_text_grow(t_text *t, size_t need) {
+    size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
+    zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
+}
+
+/* From now on nothing fits; a fixed buffer is left holding the empty text,
+ * as the other destinations store nothing after a failure. */
+void zo_fmt_text_fail(t_text *t) {
+    if (t->fixed && t->cap > 0)
+        t->data[0] = '\0';
+    t->failed = 1;
+    t->cap = 0;
+}
+
+/* The slow side of zo_fmt_text_reserve. */
+size_t zo_fmt_text_make_room(t_text *t, size_t n) {
+    if (t->failed)
+        return 0;
+    if (n > (size_t)INT_MAX - t->len) {
+        zo_fmt_text_fail(t);
+        return 0;
+    }
+    if (t->fixed)
+        return t->len < t->cap ? t->cap - 1 - t->len : 0;
+    zo_fmt_text_grow(t, t->len + n + 1);
+    return n;
 }
 
 void zo_fmt_text_release(t_text *t) {
@@ -84,10 +113,9 @@ int zo_fmt_text_finish(t_text *t, char **ret) {
     return len;
 }
 
-/* Terminates what the fixed buffer holds; after a failure it holds the
- * empty text, as the other destinations store nothing then. */
+/* Terminates what the fixed buffer holds (a failed one is already empty). */
 int zo_fmt_text_end_fixed(t_text *t) {
-    if (t->cap > 0)
-        t->data[t->failed ? 0 : t->len < t->cap ? t->len : t->cap - 1] = '\0';
+    if (!t->failed && t->cap > 0)
+        t->data[t->len < t->cap ? t->len : t->cap - 1] = '\0';
     return zo_fmt_text_length(t);
 }

@@ -53,7 +53,7 @@ static void zo_fmt_step_color(t_text *t, const char **cursor, va_list *ap) {
         zo_fmt_text_append(t, code, len);
         return;
     }
-    zo_fmt_text_append(t, "{", 1);
+    zo_fmt_text_put(t, '{');
     (*cursor)++;
 }
 
@@ -63,14 +63,14 @@ static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
     t_fmt_spec s;
     (*cursor)++;
     if (zo_fmt_read(&s, cursor, ap) < 0) {
-        t->failed = 1;
+        zo_fmt_text_fail(t);
     } else if (s.valid) {
-        const t_conv_rule *rule = zo_spec_rule(s.conv);
+        const t_conv_rule *rule = &g_conv_rules[s.rule];
         t_piece p;
         zo_fmt_take(&p, &s, rule, ap);
         zo_fmt_field(t, p.text, p.len, &s, rule->alt);
     } else if (s.conv) {
-        zo_fmt_text_append(t, &s.conv, 1);
+        zo_fmt_text_put(t, s.conv);
     }
 }
 

@@ -89,20 +89,10 @@ void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *
         f->right = missing;
 }
 
-/* The field of a converted text, straight into the call's text; the side is
- * the one '-' picks. Without flags only spaces can come in front. The whole
- * field is reserved first, so it grows the text once (or fails before it
- * is allocated). */
-void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt) {
-    if (s->flags == 0) {
-        size_t missing = zo_pad_missing(len, s->width);
-        if (missing) {
-            zo_fmt_text_reserve(t, missing + len);
-            zo_fmt_text_fill(t, ' ', missing);
-        }
-        zo_fmt_text_append(t, text, len);
-        return;
-    }
+/* A field with flags, on the side '-' picks. The whole field is reserved
+ * first, so it grows the text once (or fails before it is allocated). */
+void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
+                           uint8_t alt) {
     t_field f;
     zo_fmt_lay_out(&f, text, len, s, alt, s->flags & ZO_FLAG_MINUS ? ZO_PAD_RIGHT : ZO_PAD_LEFT);
     zo_fmt_text_reserve(t, f.left + zo_pad_length(&f) + f.right);

@@ -9,8 +9,17 @@
  * A specification cut short by the end of the format leaves letter 0, draws
  * no check and leaves the cursor on the terminator. -1 when a written width
  * or precision passes INT_MAX: nothing is checked or taken after it. */
+/* Runs the four checks and prints what they find. */
+static void zo_fmt_check(t_fmt_spec *s) {
+    t_fmt_warnings w;
+    w.count = 0;
+    zo_spec_check(s, &w);
+    if (w.count)
+        zo_fmt_say(&w);
+}
+
 int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap) {
-    *s = zo_spec_read(*cursor);
+    zo_spec_read_into(s, *cursor);
     *cursor += s->length;
     if (s->overflow)
         return -1;
@@ -18,10 +27,10 @@ int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap) {
         s->width = va_arg(*ap, int);
     if (s->precision_from == ZO_COUNT_ARG)
         s->precision = va_arg(*ap, int);
-    t_fmt_warnings w;
-    w.count = 0;
-    zo_spec_check(s, &w);
-    zo_fmt_say(&w);
+    if (zo_spec_is_bare(s))
+        zo_spec_accept_bare(s);
+    else
+        zo_fmt_check(s);
     return 0;
 }
 

@@ -52,7 +52,7 @@ extern const t_color g_colors[ZO_TAG_RANDOM + 1]; /* the named tags and a closin
 typedef struct s_text {
     char *data; /* local, a heap block, or the caller's buffer */
     size_t len;
-    size_t cap;     /* bytes at data */
+    size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
     int32_t failed; /* sticky */
     int32_t fixed;  /* 1: data is the caller's buffer, never grown */
     char local[256];
@@ -60,40 +60,63 @@ typedef struct s_text {
 
 void zo_fmt_text_init(t_text *t);
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
-void zo_fmt_text_grow(t_text *t, size_t need);
+void zo_fmt_text_fail(t_text *t);
+size_t zo_fmt_text_make_room(t_text *t, size_t n);
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
- * the text fails, as it does here when n would take it past INT_MAX. A
- * growing text is grown first, so a field too long to fit an int is never
- * allocated. */
+ * the text fails, as it does when n would take it past INT_MAX. Since cap
+ * never passes INT_MAX + 1, one comparison settles the usual case; a
+ * growing text is grown before anything is written, so a field too long
+ * for an int is never allocated. */
 static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
-    if (t->failed || n > (size_t)INT_MAX - t->len) {
-        t->failed = 1;
-        return 0;
-    }
     if (t->len + n < t->cap)
         return n;
-    if (t->fixed)
-        return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n + 1);
-    return n;
+    return zo_fmt_text_make_room(t, n);
+}
+
+/* Most pieces are a few bytes: two overlapping fixed-size copies take them
+ * cheaper than a call, reading and writing only the n bytes. */
+static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
+    if (n >= 8) {
+        uint64_t head, tail;
+        memcpy(&head, from, 8);
+        memcpy(&tail, from + n - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        memcpy(&head, from, 4);
+        memcpy(&tail, from + n - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            to[i] = from[i];
+    }
 }
 
 static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
+    enum { ZO_SHORT_COPY = 16 };
     size_t fits = zo_fmt_text_reserve(t, n);
-    if (fits)
+    if (fits > ZO_SHORT_COPY)
         memcpy(t->data + t->len, s, fits);
-    if (!t->failed)
-        t->len += n;
+    else if (fits)
+        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
+    t->len += n;
+}
+
+static inline void zo_fmt_text_put(t_text *t, char c) {
+    if (zo_fmt_text_reserve(t, 1))
+        t->data[t->len] = c;
+    t->len++;
 }
 
 static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
     size_t fits = zo_fmt_text_reserve(t, n);
     if (fits)
         memset(t->data + t->len, c, fits);
-    if (!t->failed)
-        t->len += n;
+    t->len += n;
 }
 
 int zo_fmt_text_length(const t_text *t);
@@ -146,7 +169,24 @@ enum { ZO_PAD_LEFT, ZO_PAD_RIGHT, ZO_PAD_SHARP_ONLY };
 
 void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
                     int side);
-void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt);
+void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
+                           uint8_t alt);
+
+/* The field of a converted text, straight into the call's text. Without
+ * flags only spaces can come in front, and most fields have no width. */
+static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
+                                uint8_t alt) {
+    if (s->flags != 0) {
+        zo_fmt_field_laid_out(t, text, len, s, alt);
+        return;
+    }
+    if (s->width > 0 && (size_t)s->width > len) {
+        size_t missing = (size_t)s->width - len;
+        zo_fmt_text_reserve(t, missing + len);
+        zo_fmt_text_fill(t, ' ', missing);
+    }
+    zo_fmt_text_append(t, text, len);
+}
 const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len);
 
 #ifdef __cplusplus

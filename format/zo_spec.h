@@ -45,7 +45,8 @@
  *                   unsigned conversion take 64 bits (l, ll, j).
  *   letter          the conversion character as written; 0: cut short by
  *                   the end of the format (nothing is converted or checked).
- *   conv            the conversion character after the rewrite.
+ *   conv            the conversion character after the rewrite; rule: its
+ *                   row of g_conv_rules, -1 when it has none.
  *   valid           1: converted; 0: conv itself is the text ('%', an
  *                   unsupported letter), or nothing when letter is 0.
  *   overflow        1: a written width or precision passes INT_MAX; the
@@ -99,6 +100,7 @@ typedef struct s_fmt_spec {
     uint8_t width_from;
     uint8_t precision_from;
     uint8_t value;
+    int8_t rule; /* row of g_conv_rules for conv, -1: none */
     int32_t width;
     int32_t precision;
     uint32_t length;
@@ -350,21 +352,25 @@ constexpr int zo_spec_random_row(int arg) {
 
 /* ---- Reading a specification ------------------------------------------- */
 
+/* Each flag character's ZO_FLAG_* bit, by direct index; 0 for the others. */
+typedef struct s_flag_bits {
+    uint8_t of[256];
+} t_flag_bits;
+
+constexpr t_flag_bits zo_spec_index_flags() {
+    t_flag_bits bits = {};
+    bits.of[(unsigned char)'#'] = ZO_FLAG_SHARP;
+    bits.of[(unsigned char)'0'] = ZO_FLAG_ZERO;
+    bits.of[(unsigned char)'-'] = ZO_FLAG_MINUS;
+    bits.of[(unsigned char)' '] = ZO_FLAG_SPACE;
+    bits.of[(unsigned char)'+'] = ZO_FLAG_PLUS;
+    return bits;
+}
+
+inline constexpr t_flag_bits g_flag_bits = zo_spec_index_flags();
+
 constexpr uint8_t zo_spec_flag_bit(char c) {
-    switch (c) {
-    case '#':
-        return ZO_FLAG_SHARP;
-    case '0':
-        return ZO_FLAG_ZERO;
-    case '-':
-        return ZO_FLAG_MINUS;
-    case ' ':
-        return ZO_FLAG_SPACE;
-    case '+':
-        return ZO_FLAG_PLUS;
-    default:
-        return 0;
-    }
+    return g_flag_bits.of[(unsigned char)c];
 }
 
 constexpr bool zo_spec_is_digit(char c) {
@@ -430,18 +436,31 @@ constexpr void zo_spec_read_modifier(t_fmt_spec *s, const char *at) {
 
 /* at: the characters after a '%'. Flags, width, precision, modifier and
  * letter, in that order; a '*' is marked, not taken. */
+constexpr void zo_spec_read_into(t_fmt_spec *s, const char *at) {
+    *s = t_fmt_spec{};
+    s->rule = g_letter_index.rule[(unsigned char)at[0]];
+    if (s->rule >= 0) {
+        s->letter = at[0];
+        s->conv = at[0];
+        s->length = 1;
+        return;
+    }
+    zo_spec_read_flags(s, at);
+    if (!zo_spec_read_count(s, at, &s->width, &s->width_from) || !zo_spec_read_precision(s, at)) {
+        s->overflow = 1;
+        return;
+    }
+    zo_spec_read_modifier(s, at);
+    if (at[s->length] != '\0') {
+        s->letter = at[s->length++];
+        s->conv = s->letter;
+        s->rule = g_letter_index.rule[(unsigned char)s->letter];
+    }
+}
+
 constexpr t_fmt_spec zo_spec_read(const char *at) {
     t_fmt_spec s = {};
-    zo_spec_read_flags(&s, at);
-    if (!zo_spec_read_count(&s, at, &s.width, &s.width_from) || !zo_spec_read_precision(&s, at)) {
-        s.overflow = 1;
-        return s;
-    }
-    zo_spec_read_modifier(&s, at);
-    if (at[s.length] != '\0') {
-        s.letter = at[s.length++];
-        s.conv = s.letter;
-    }
+    zo_spec_read_into(&s, at);
     return s;
 }
 
@@ -529,6 +548,7 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
     if (!rewrite)
         return;
     s->conv = rewrite->to;
+    s->rule = g_letter_index.rule[(unsigned char)s->conv];
     if (rewrite->long_modifier)
         zo_spec_set_modifier(s, &g_mod_rules[1]);
     uint32_t n = zo_spec_order_len(s);
@@ -549,6 +569,11 @@ constexpr int zo_spec_check_conv(const t_fmt_spec *s, t_fmt_warnings *w) {
     return 1;
 }
 
+/* What each kind of row takes, by ZO_KIND_*; an unsigned one takes 64 bits
+ * when its modifier is wide. */
+constexpr uint8_t g_kind_values[] = {ZO_ARG_NONE, ZO_ARG_INT, ZO_ARG_U32, ZO_ARG_STRING,
+                                     ZO_ARG_CHAR};
+
 /* What a valid specification takes after its '*' values, by the letter as
  * written and the modifier after the rewrite. */
 constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
@@ -556,35 +581,33 @@ constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
         return ZO_ARG_NONE;
     if (s->letter == 'p')
         return ZO_ARG_POINTER;
-    switch (zo_spec_rule(s->conv)->kind) {
-    case ZO_KIND_SIGNED:
-        return ZO_ARG_INT;
-    case ZO_KIND_UNSIGNED:
-        return s->wide ? ZO_ARG_U64 : ZO_ARG_U32;
-    case ZO_KIND_STRING:
-        return ZO_ARG_STRING;
-    default:
-        return ZO_ARG_CHAR;
-    }
+    uint8_t value = g_kind_values[g_conv_rules[s->rule].kind];
+    return value == ZO_ARG_U32 && s->wide ? (uint8_t)ZO_ARG_U64 : value;
 }
 
 /* A letter with a row and neither flags nor modifier draws no warning and
  * gives nothing to neutralise or rewrite, so it skips the four checks. */
 constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
-    return s->order[0] == '\0' && s->modifier[0] == '\0' && zo_spec_rule(s->conv);
+    return s->order[0] == '\0' && s->modifier[0] == '\0' && s->rule >= 0;
+}
+
+/* The checks' outcome for a bare letter, without running them. */
+constexpr void zo_spec_accept_bare(t_fmt_spec *s) {
+    s->valid = 1;
+    s->value = zo_spec_value_of(s);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
+    if (zo_spec_is_bare(s)) {
+        zo_spec_accept_bare(s);
+        return;
+    }
     if (s->overflow || s->letter == '\0')
         return;
-    if (zo_spec_is_bare(s)) {
-        s->valid = 1;
-    } else {
-        zo_spec_check_mod(s, w);
-        zo_spec_check_flags(s, w);
-        zo_spec_rewrite(s, w);
-        s->valid = zo_spec_check_conv(s, w) == 0;
-    }
+    zo_spec_check_mod(s, w);
+    zo_spec_check_flags(s, w);
+    zo_spec_rewrite(s, w);
+    s->valid = zo_spec_check_conv(s, w) == 0;
     s->value = zo_spec_value_of(s);
 }
 
