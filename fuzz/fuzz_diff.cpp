@@ -92,9 +92,11 @@ static int call_with_args(const t_case *c, const t_run *run) {
                           [run](auto... args) { return call_entry(run, args...); });
 }
 
+/* Most calls write no warning: an empty file needs no reset. */
 static char *take_file(int fd, size_t *len) {
     char *bytes = fuzz_read_file(fd, len);
-    fuzz_reset_file(fd);
+    if (*len)
+        fuzz_reset_file(fd);
     return bytes;
 }
 
