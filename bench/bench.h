@@ -3,6 +3,7 @@
 #ifndef ZO_BENCH_H
 #define ZO_BENCH_H
 
+#include <map>
 #include <stdarg.h>
 #include <stddef.h>
 #include <string>
@@ -47,8 +48,19 @@ std::vector<t_row> bench_workloads(int devnull);
 // any of its ways; sets its mean text length.
 void bench_check(t_row *row);
 
+// Median ratios of paired rounds, by row, way and the two libraries.
+typedef std::map<std::string, double> t_ratios;
+
+// Times every row's calls (not the scaling series) in paired rounds.
+void paired_run(const std::vector<t_row> &rows, t_ratios *out);
+
+// The median of a/b over the rounds; names: g_lib_names or g_bounded_names.
+// Negative when the row has no such calls.
+double paired_ratio(const t_ratios &ratios, const t_row &row, const char *const *names, int a,
+                    int b);
+
 // Runs the registered benchmarks with a reporter that keeps the medians, then
-// prints the comparison tables for the rows.
+// the paired rounds, and prints the comparison tables and the targets.
 void report_run_and_print(const std::vector<t_row> &rows);
 
 #endif

@@ -142,33 +142,59 @@ static void print_tables(const t_medians &m, const std::vector<t_row> &rows) {
     print_wide_field(m, rows);
 }
 
+static void print_paired_row(const t_ratios &r, const t_row &row, const char *const *names,
+                             const char *suffix) {
+    static const int pairs[][2] = {
+        {LIB_ZO,  LIB_LIBC},
+        {LIB_FMT, LIB_LIBC},
+        {LIB_STB, LIB_LIBC},
+        {LIB_ZO,  LIB_FMT },
+        {LIB_ZO,  LIB_STB },
+    };
+    if (paired_ratio(r, row, names, LIB_ZO, LIB_LIBC) < 0)
+        return;
+    printf("%-22s", (row.name + suffix).c_str());
+    for (const auto &pair : pairs)
+        printf(" | %7.2fx", paired_ratio(r, row, names, pair[0], pair[1]));
+    printf("\n");
+}
+
+static void print_paired(const t_ratios &r, const std::vector<t_row> &rows) {
+    printf("\nPaired rounds: the median over rounds of the ratio within a round, each round\n"
+           "one short batch of every library in turn (robust to a changing load).\n"
+           "(buffer): the calls into a 256-byte buffer.\n");
+    printf("%-22s | %8s | %8s | %8s | %8s | %8s\n", "workload", "zo/libc", "fmt/libc", "stb/libc",
+           "zo/fmt", "zo/stb");
+    for (const t_row &row : rows)
+        print_paired_row(r, row, g_lib_names, "");
+    for (const t_row &row : rows)
+        print_paired_row(r, row, g_bounded_names, " (buffer)");
+}
+
 static void print_verdict(const char *what, const char *where, double ratio, double limit) {
     printf("target: %s: %.2f on %s (limit %.2f): %s\n", what, ratio, where, limit,
            ratio <= limit ? "met" : "MISSED");
 }
 
-// zo's time over a peer's on one row, at most limit; names as for median_named.
-static void print_ratio_target(const t_medians &m, const t_row *row, const char *const *names,
+// zo's time over a peer's on one row, at most limit.
+static void print_ratio_target(const t_ratios &r, const t_row *row, const char *const *names,
                                int peer, double limit, const char *what) {
-    double zo = row ? median_named(m, *row, names, LIB_ZO) : -1;
-    double them = row ? median_named(m, *row, names, peer) : -1;
-    if (zo < 0 || them <= 0)
-        return;
-    print_verdict(what, row->name.c_str(), zo / them, limit);
+    double ratio = row ? paired_ratio(r, *row, names, LIB_ZO, peer) : -1;
+    if (ratio >= 0)
+        print_verdict(what, row->name.c_str(), ratio, limit);
 }
 
 // Ahead of a peer on every row that has the call: the worst ratio decides.
-static void print_ahead_target(const t_medians &m, const std::vector<t_row> &rows,
+static void print_ahead_target(const t_ratios &r, const std::vector<t_row> &rows,
                                const char *const *names, int peer, const char *what) {
     double worst = -1;
     const t_row *where = nullptr;
     for (const t_row &row : rows) {
-        double zo = median_named(m, row, names, LIB_ZO);
-        double them = median_named(m, row, names, peer);
-        if (row.scaling || zo < 0 || them <= 0 || zo / them <= worst)
-            continue;
-        worst = zo / them;
-        where = &row;
+        double ratio = paired_ratio(r, row, names, LIB_ZO, peer);
+        if (ratio > worst) {
+            worst = ratio;
+            where = &row;
+        }
     }
     if (!where)
         return;
@@ -176,17 +202,17 @@ static void print_ahead_target(const t_medians &m, const std::vector<t_row> &row
     print_verdict(worst_of.c_str(), where->name.c_str(), worst, 1.0);
 }
 
-static void print_targets(const t_medians &m, const std::vector<t_row> &rows) {
-    printf("\n");
+static void print_targets(const t_ratios &r, const std::vector<t_row> &rows) {
+    printf("\nTargets, from the paired rounds:\n");
     for (const char *name : {"log_line", "int_mix"})
-        print_ratio_target(m, find_row(rows, name), g_lib_names, LIB_LIBC, 0.5,
+        print_ratio_target(r, find_row(rows, name), g_lib_names, LIB_LIBC, 0.5,
                            "zo_asprintf/asprintf");
-    print_ahead_target(m, rows, g_lib_names, LIB_FMT, "zo/fmt");
-    print_ahead_target(m, rows, g_lib_names, LIB_STB, "zo/stb");
+    print_ahead_target(r, rows, g_lib_names, LIB_FMT, "zo/fmt");
+    print_ahead_target(r, rows, g_lib_names, LIB_STB, "zo/stb");
     for (const char *name : {"log_line", "int_mix"})
-        print_ratio_target(m, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.5,
+        print_ratio_target(r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.5,
                            "zo_snprintf/snprintf");
-    print_ahead_target(m, rows, g_bounded_names, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    print_ahead_target(r, rows, g_bounded_names, LIB_STB, "zo_snprintf/stbsp_snprintf");
 }
 
 void report_run_and_print(const std::vector<t_row> &rows) {
@@ -194,6 +220,10 @@ void report_run_and_print(const std::vector<t_row> &rows) {
     t_median_reporter reporter(&medians);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_tables(medians, rows);
-    print_targets(medians, rows);
+    fflush(stdout);
+    t_ratios ratios;
+    paired_run(rows, &ratios);
+    print_paired(ratios, rows);
+    print_targets(ratios, rows);
     fflush(stdout);
 }
