@@ -317,7 +317,8 @@ TEST_F(ServerHardening, ControlBytesAreEscapedInOneLinePerChunk) {
         EXPECT_EQ(log.count, (int)c.sent.size()) << "the count stays the raw n";
         EXPECT_EQ(log.text, c.shown);
     }
-    EXPECT_EQ(next_line(200), "") << "one chunk, one line";
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "") << "one chunk, one line";
 }
 
 // Every byte value but zero in one chunk, and a chunk of nothing but control
@@ -345,7 +346,8 @@ TEST_F(ServerHardening, BinaryChunksComeOutEscapedAndWhole) {
             EXPECT_GT(line.size(), (size_t)PIPE_BUF);
         }
     }
-    EXPECT_EQ(next_line(200), "");
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "");
 }
 
 } // namespace
