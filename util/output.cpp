@@ -20,8 +20,12 @@ static int zo_wait_writable(int fd) {
 
 /* A short write is completed, EINTR retried and EAGAIN waited out; any other
  * error ends the attempt. A write that takes nothing of a non-empty rest
- * would loop for ever, so it counts as an I/O error. */
+ * would loop for ever, so it counts as an I/O error. Success leaves errno as
+ * it was: zo_malloc's exit status is the allocator's error unless its
+ * message could not be written. */
 int zo_write_all(int fd, const char *data, size_t len) {
+    int caller_errno = errno;
+
     for (;;) {
         ssize_t done = write(fd, data, len);
         if (done < 0 && errno == EINTR)
@@ -39,8 +43,10 @@ int zo_write_all(int fd, const char *data, size_t len) {
         }
         data += done;
         len -= (size_t)done;
-        if (len == 0)
+        if (len == 0) {
+            errno = caller_errno;
             return 0;
+        }
     }
 }
 

@@ -10,7 +10,8 @@ extern "C" {
 #endif
 
 /* Writes all len bytes to fd (one write in the normal case, also for 0
- * bytes): 0, or -1 with errno from the write that failed. */
+ * bytes): 0 with errno as it was, or -1 with errno from the write that
+ * failed. */
 int zo_write_all(int fd, const char *data, size_t len);
 
 #ifdef __cplusplus

@@ -74,16 +74,22 @@ struct t_failure_case {
     const char *name;
     int err;           // errno the failing allocator leaves
     int fail_write;    // errno the message's write fails with, 0: it succeeds
+    int interrupted;   // EINTRs before that write
     int exit_status;   // expected
     const char *shown; // expected report of the captured writes
 };
 
+// A write retried after EINTR delivers the message: the status is still the
+// allocator's error, not the EINTR met on the way.
 const t_failure_case g_failure_cases[] = {
-    {"enomem",                       ENOMEM, 0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"other_errno_is_kept",          EAGAIN, 0,     EAGAIN, "writes=1 fd=2 [Resource temporarily unavailable]"},
-    {"errno_zero_means_enomem",      0,      0,     ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"          },
-    {"failed_write_gives_its_errno", ENOMEM, EBADF, EBADF,  "writes=1 fd=2 []"                                },
-    {"errno_zero_then_failed_write", 0,      EPIPE, EPIPE,  "writes=1 fd=2 []"                                },
+    {"enomem",                       ENOMEM, 0,     0, ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"},
+    {"other_errno_is_kept",          EAGAIN, 0,     0, EAGAIN,
+     "writes=1 fd=2 [Resource temporarily unavailable]"                                                },
+    {"errno_zero_means_enomem",      0,      0,     0, ENOMEM, "writes=1 fd=2 [Cannot allocate memory]"},
+    {"failed_write_gives_its_errno", ENOMEM, EBADF, 0, EBADF,  "writes=1 fd=2 []"                      },
+    {"errno_zero_then_failed_write", 0,      EPIPE, 0, EPIPE,  "writes=1 fd=2 []"                      },
+    {"interrupted_write_delivers",   ENOMEM, 0,     2, ENOMEM,
+     "writes=3 fd=2 [] fd=2 [] fd=2 [Cannot allocate memory]"                                          },
 };
 
 void PrintTo(const t_failure_case &c, std::ostream *os) {
@@ -97,6 +103,7 @@ TEST_P(ZoMallocFailure, WritesOnceAndExits) {
     const t_failure_case &c = GetParam();
     t_write_script script;
     script.fail_errno = c.fail_write;
+    script.eintr_first = c.interrupted;
     std::string shown = std::string("^") + c.shown + "$";
     for (size_t at = shown.find_first_of("[]"); at != std::string::npos;
          at = shown.find_first_of("[]", at + 2))
