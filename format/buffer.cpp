@@ -47,9 +47,12 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     t->cap = cap;
 }
 
-/* Doubles, or takes need when that is more, but never past
- * ZO_TEXT_CAP_MAX, which need never passes. */
+/* Doubles, or takes need and a few bytes more when that is more (the next
+ * short piece, and the two bytes zo_fmt_text_finish wants, then fit without
+ * another move), but never past ZO_TEXT_CAP_MAX. */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
+    enum { ZO_TEXT_SLACK = 8 };
+    need += ZO_TEXT_SLACK;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }

@@ -89,8 +89,9 @@ void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *
         f->right = missing;
 }
 
-/* A field with flags, on the side '-' picks. The whole field is reserved
- * first, so it grows the text once (or fails before it is allocated). */
+/* A field with '0' or '#', on the side '-' picks. The whole field is
+ * reserved first, so it grows the text once (or fails before it is
+ * allocated). */
 void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
                            uint8_t alt) {
     t_field f;

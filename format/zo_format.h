@@ -172,21 +172,31 @@ void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *
 void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
                            uint8_t alt);
 
-/* The field of a converted text, straight into the call's text. Without
- * flags only spaces can come in front, and most fields have no width. */
+/* The field of a converted text, straight into the call's text. Only '0'
+ * and '#' need the layout; otherwise spaces go before the text, or after it
+ * with '-' (' ' and '+' are already in the digits). The field is reserved
+ * whole, so it grows the text once. */
 static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
                                 uint8_t alt) {
-    if (s->flags != 0) {
+    if (s->flags & (ZO_FLAG_ZERO | ZO_FLAG_SHARP)) {
         zo_fmt_field_laid_out(t, text, len, s, alt);
         return;
     }
-    if (s->width > 0 && (size_t)s->width > len) {
-        size_t missing = (size_t)s->width - len;
-        zo_fmt_text_reserve(t, missing + len);
-        zo_fmt_text_fill(t, ' ', missing);
+    size_t missing = s->width > 0 && (size_t)s->width > len ? (size_t)s->width - len : 0;
+    if (missing == 0) {
+        zo_fmt_text_append(t, text, len);
+        return;
     }
-    zo_fmt_text_append(t, text, len);
+    zo_fmt_text_reserve(t, missing + len);
+    if (s->flags & ZO_FLAG_MINUS) {
+        zo_fmt_text_append(t, text, len);
+        zo_fmt_text_fill(t, ' ', missing);
+    } else {
+        zo_fmt_text_fill(t, ' ', missing);
+        zo_fmt_text_append(t, text, len);
+    }
 }
+
 const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len);
 
 #ifdef __cplusplus
