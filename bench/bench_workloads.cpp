@@ -172,22 +172,19 @@ template <class L> static void log_to_fd(const t_row *r, int, std::string *keep)
     close(ends[0]);
 }
 
-#define SET_CALLS(row, kind)                                                                       \
+// The four libraries' calls of one kind, in the row's table for one way.
+#define SET_FOUR(calls, kind, zo, libc, fmtlib, stb)                                               \
     do {                                                                                           \
-        (row).call[LIB_ZO] = kind<t_zo>;                                                           \
-        (row).call[LIB_LIBC] = kind<t_libc>;                                                       \
-        (row).call[LIB_FMT] = kind<t_fmtlib>;                                                      \
-        (row).call[LIB_STB] = kind<t_stb>;                                                         \
+        (calls)[LIB_ZO] = kind<zo>;                                                                \
+        (calls)[LIB_LIBC] = kind<libc>;                                                            \
+        (calls)[LIB_FMT] = kind<fmtlib>;                                                           \
+        (calls)[LIB_STB] = kind<stb>;                                                              \
     } while (0)
 
+#define SET_CALLS(row, kind) SET_FOUR((row).call, kind, t_zo, t_libc, t_fmtlib, t_stb)
 // The bounded rows: for the workloads whose text fits the buffer.
 #define SET_BOUNDED_CALLS(row, kind)                                                               \
-    do {                                                                                           \
-        (row).bounded[LIB_ZO] = kind<t_zo_bounded>;                                                \
-        (row).bounded[LIB_LIBC] = kind<t_libc_bounded>;                                            \
-        (row).bounded[LIB_FMT] = kind<t_fmt_bounded>;                                              \
-        (row).bounded[LIB_STB] = kind<t_stb_bounded>;                                              \
-    } while (0)
+    SET_FOUR((row).bounded, kind, t_zo_bounded, t_libc_bounded, t_fmt_bounded, t_stb_bounded)
 
 static t_row new_row(const char *name, const std::string &zfmt, const std::string &cfmt,
                      const std::string &ffmt) {

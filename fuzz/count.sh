@@ -5,15 +5,11 @@
 #   fuzz/count.sh [cases] [jobs]   (default: 1000000 cases, 4 jobs)
 # Builds in FUZZ_BUILD (build-fuzz), as fuzz/run.sh does.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/setup.sh"
 cases="${1:-1000000}"
 jobs="${2:-4}"
-build="${FUZZ_BUILD:-$root/build-fuzz}"
-generator=""
-command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 
-cmake -S "$root/fuzz" -B "$build" $generator -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fuzz_configure
 cmake --build "$build" -j "${JOBS:-2}" --target fuzz_diff_count
 
 pids=()

@@ -6,14 +6,10 @@
 # FUZZ_BUILD (build-fuzz) holds the build, the working corpora and the logs;
 # the seeds in fuzz/corpus/ are only read.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$(dirname "$0")/setup.sh"
 seconds="${1:-${FUZZ_SECONDS:-180}}"
-build="${FUZZ_BUILD:-$root/build-fuzz}"
-generator=""
-command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 
-cmake -S "$root/fuzz" -B "$build" $generator -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fuzz_configure
 cmake --build "$build" -j "${JOBS:-2}"
 
 run_target() {
