@@ -4,13 +4,16 @@
 #include "server.h"
 #include "zo.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 /* One read takes at most this many bytes; the line shows all but the last. */
 #define CHUNK_SIZE 1023
 
-/* A failed log write is not examined: the child goes on reading. */
+/* A failed log write is not examined: the child goes on reading. A read
+ * that a signal interrupts (the SIGCHLD handler inherited from the parent
+ * does not restart it) has not failed, and is made again. */
 void serve_connection(int conn) {
     char chunk[CHUNK_SIZE];
     char shown[ESCAPED_SIZE(CHUNK_SIZE - 1)];
@@ -18,6 +21,8 @@ void serve_connection(int conn) {
 
     for (;;) {
         n = read(conn, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             exit(0);
         chunk[n - 1] = '\0';

@@ -195,6 +195,40 @@ TEST_F(ServerHardening, FullNonBlockingStandardOutputLosesNoLine) {
     EXPECT_EQ(standard_error_after(0), "");
 }
 
+// Whether pid has taken every signal sent to it, or is gone.
+bool signals_taken(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string field, mask;
+    while (in >> field) {
+        if (field == "SigPnd:" || field == "ShdPnd:") {
+            in >> mask;
+            if (mask.find_first_not_of('0') != std::string::npos)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The child inherits the parent's SIGCHLD handler, which does not restart a
+// read: the read it interrupts is no failed read, and the peer is still
+// served by the same child.
+TEST_F(ServerHardening, SignalInterruptingAChildsReadKeepsTheConnection) {
+    ASSERT_NE(start_server(), 0);
+    t_socket peer(connect_loopback(port));
+    ASSERT_GE(peer.fd, 0);
+    ASSERT_TRUE(send_all(peer.fd, "first\n"));
+    t_log first = next_log();
+    ASSERT_TRUE(first.ok);
+    ASSERT_EQ(kill(first.pid, SIGCHLD), 0);
+    long long deadline = now_ms() + 5000;
+    while (!signals_taken(first.pid) && now_ms() < deadline)
+        sleep_ms(2);
+    ASSERT_TRUE(send_all(peer.fd, "second\n"));
+    t_log second = next_log();
+    EXPECT_EQ(second.text, "second");
+    EXPECT_EQ(second.pid, first.pid);
+}
+
 // Whether the kernel holds this user to a soft process limit of 1.
 bool kernel_enforces_process_limit() {
     pid_t probe = fork();
