@@ -21,9 +21,12 @@ static size_t zo_pad_length(const t_field *f) {
     return f->head_len + f->zeros + f->body_len;
 }
 
+/* The head holds at most four characters: moved one by one. */
 static void zo_pad_prepend(t_field *f, const char *s, size_t n) {
-    memmove(f->head + n, f->head, f->head_len);
-    memcpy(f->head, s, n);
+    for (size_t i = f->head_len; i-- > 0;)
+        f->head[i + n] = f->head[i];
+    for (size_t i = 0; i < n; i++)
+        f->head[i] = s[i];
     f->head_len += n;
 }
 

@@ -31,7 +31,8 @@ struct s_fmt {
     char modifier[3];  /* "", "h", "hh", "l", "ll", "j" or "z" */
     char conv;         /* conversion character, after rewriting */
     int32_t valid;     /* 1: convert with zo_transform; 0: emit conv literally */
-    t_conv entry;      /* copy of the g_convs row, filled by zo_transform */
+    t_conv entry;      /* copy of the g_convs row: set by zo_transform alone, read by
+                          zo_pad_left and zo_pad_right for its '#' form */
 };
 
 typedef struct s_color {

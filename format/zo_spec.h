@@ -502,9 +502,10 @@ constexpr const t_conv_rule *zo_spec_rule_to_judge(char conv) {
     return rewrite ? zo_spec_rule(rewrite->to) : nullptr;
 }
 
+/* Flag by flag, in their order, only when the row refuses one of them. */
 constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
     const t_conv_rule *rule = zo_spec_rule_to_judge(s->conv);
-    if (!rule)
+    if (!rule || (s->flags & ~rule->accepts) == 0)
         return;
     for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
         uint8_t bit = zo_spec_flag_bit(s->order[i]);
