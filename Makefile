@@ -57,7 +57,7 @@ demo:
 
 bench:
 	@$(NEEDS) bench
-	@$(call configure,$(BUILD))
+	@$(call configure,$(BUILD),-DZO_BENCH=AUTO)
 	cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap
 	$(BUILD)/bin/zo_bench
 	$(BUILD)/bin/zo_heap

@@ -56,7 +56,7 @@ int children_wait_for_peer(t_children *children, int listener) {
     return ready > 0 && watched == 1;
 }
 
-/* The child serves with the signal mask the server started with. */
+/* The child serves with the mask the server started with, SIGCHLD unblocked. */
 void children_leave(const t_children *children) {
     sigprocmask(SIG_SETMASK, &children->wait_mask, NULL);
 }
