@@ -1,4 +1,5 @@
-/* client <addr> <port>: connects, sends the greeting in one write and closes. */
+/* client <addr> <port>: connects, sends the greeting in one write and closes;
+ * a greeting that cannot be sent is reported. */
 #include "client.h"
 #include "zo.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char **argv) {
     int fd;
 
     /* A peer that reset the connection, or a closed standard error, must not
-     * kill us, not even for the usage line: a failed write is ignored. */
+     * kill us, not even for the usage line: the write fails instead. */
     signal(SIGPIPE, SIG_IGN);
     if (argc != 3)
         zo_usage("%s <addr> <port>", argv[0]);
@@ -23,7 +24,11 @@ int main(int argc, char **argv) {
         perror(argv[0]);
         return 1;
     }
-    (void)!write(fd, GREETING, GREETING_SIZE);
-    close(fd);
+    /* Short writes are completed; a greeting that cannot be sent whole, or a
+     * close that fails, is a failure like a refused connection. */
+    if (zo_dprintf(fd, "%s", GREETING) != GREETING_SIZE || close(fd) < 0) {
+        perror(argv[0]);
+        return 1;
+    }
     return 0;
 }
