@@ -174,6 +174,10 @@ TEST(NumberText, AnyAlphabetIsUsedPositionally) {
     EXPECT_EQ(take(zo_uitoa_base(0, "xyz")), "x");
     EXPECT_EQ(take(zo_lltoa_base(-7, "xyz", nullptr)), "-zy");
     EXPECT_EQ(take(zo_lltoa_base(0, "ab", nullptr)), "a");
+    // Ten letters other than the usual digits: not the decimal pairs.
+    EXPECT_EQ(take(zo_uitoa_base(1234567890, "abcdefghij")), "bcdefghija");
+    EXPECT_EQ(take(zo_ulltoa_base(UINT64_MAX, "9876543210")), "81553255926290448384");
+    EXPECT_EQ(take(zo_lltoa_base(-905, "0123456788", nullptr)), "-805");
 }
 
 TEST(NumberText, AlphabetBelowTwoCharactersGivesEmptyString) {
