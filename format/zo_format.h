@@ -142,7 +142,7 @@ void zo_fmt_check(t_fmt_spec *s);
 
 /* Fills s from the characters after a '%' (the reader's steps of
  * zo_spec.h), takes its '*' values from the argument list and moves the
- * cursor past it; a bare letter skips the checks. A specification cut short
+ * cursor past it; a plain one skips the checks. A specification cut short
  * by the end of the format leaves letter 0, draws no check and leaves the
  * cursor on the terminator. -1 when a written width or precision passes
  * INT_MAX: nothing is checked or taken after it. Inline: it runs for every
@@ -156,8 +156,8 @@ static inline int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap) {
         s->width = va_arg(*ap, int);
     if (s->precision_from == ZO_COUNT_ARG)
         s->precision = va_arg(*ap, int);
-    if (zo_spec_is_bare(s))
-        zo_spec_accept_bare(s);
+    if (zo_spec_is_plain(s))
+        zo_spec_accept_plain(s);
     else
         zo_fmt_check(s);
     return 0;

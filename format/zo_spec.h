@@ -17,9 +17,10 @@
  *   (the caller)            puts the '*' values into width and precision,
  *                           width first; at compile time they stay 0.
  *   zo_spec_check(s, w)     the four checks below, in this order, unless the
- *                           specification is cut short, overflowed, or a bare
- *                           letter with a row (no flags, no modifier), which
- *                           has nothing to warn about. Sets valid and value.
+ *                           specification is cut short, overflowed, or plain
+ *                           (a letter with a row, no modifier, flags that
+ *                           draw nothing), which has nothing to warn
+ *                           about. Sets valid and value.
  *     zo_spec_check_mod     a modifier other than "l" on 's' or 'c'.
  *     zo_spec_check_flags   flags the letter's row does not take ('#' is then
  *                           dropped), ' ' beside '+', '0' beside '-', and a
@@ -502,10 +503,14 @@ constexpr const t_conv_rule *zo_spec_rule_to_judge(char conv) {
     return rewrite ? zo_spec_rule(rewrite->to) : nullptr;
 }
 
+constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule) {
+    return (s->flags & ~rule->accepts) != 0;
+}
+
 /* Flag by flag, in their order, only when the row refuses one of them. */
 constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
     const t_conv_rule *rule = zo_spec_rule_to_judge(s->conv);
-    if (!rule || (s->flags & ~rule->accepts) == 0)
+    if (!rule || !zo_spec_row_refuses(s, rule))
         return;
     for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
         uint8_t bit = zo_spec_flag_bit(s->order[i]);
@@ -517,12 +522,32 @@ constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
     }
 }
 
-constexpr void zo_spec_check_pair(t_fmt_spec *s, t_fmt_warnings *w, char ignored, char present) {
-    uint8_t ignored_bit = zo_spec_flag_bit(ignored);
-    if (!zo_spec_has(s, ignored_bit) || !zo_spec_has(s, zo_spec_flag_bit(present)))
+/* Two flags that do not go together: the present one wins, in this order. */
+typedef struct s_flag_pair {
+    char ignored;
+    char present;
+} t_flag_pair;
+
+constexpr t_flag_pair g_flag_pairs[] = {
+    {' ', '+'},
+    {'0', '-'},
+};
+
+constexpr bool zo_spec_pair_met(const t_fmt_spec *s, const t_flag_pair &pair) {
+    return zo_spec_has(s, zo_spec_flag_bit(pair.ignored)) &&
+           zo_spec_has(s, zo_spec_flag_bit(pair.present));
+}
+
+constexpr void zo_spec_check_pair(t_fmt_spec *s, t_fmt_warnings *w, const t_flag_pair &pair) {
+    if (!zo_spec_pair_met(s, pair))
         return;
-    zo_spec_warn(w, ZO_WARN_FLAG_FLAG, ignored, '\0', present);
-    s->flags &= (uint8_t)~ignored_bit;
+    zo_spec_warn(w, ZO_WARN_FLAG_FLAG, pair.ignored, '\0', pair.present);
+    s->flags &= (uint8_t)~zo_spec_flag_bit(pair.ignored);
+}
+
+/* A precision turns '0' off, silently. */
+constexpr bool zo_spec_precision_drops_zero(const t_fmt_spec *s) {
+    return zo_spec_has(s, ZO_FLAG_ZERO) && zo_spec_has_precision(s);
 }
 
 /* No flags written: nothing to warn about or neutralise. */
@@ -530,9 +555,9 @@ constexpr void zo_spec_check_flags(t_fmt_spec *s, t_fmt_warnings *w) {
     if (s->order[0] == '\0')
         return;
     zo_spec_check_against_row(s, w);
-    zo_spec_check_pair(s, w, ' ', '+');
-    zo_spec_check_pair(s, w, '0', '-');
-    if (zo_spec_has_precision(s))
+    for (const t_flag_pair &pair : g_flag_pairs)
+        zo_spec_check_pair(s, w, pair);
+    if (zo_spec_precision_drops_zero(s))
         s->flags &= (uint8_t)~ZO_FLAG_ZERO;
 }
 
@@ -586,21 +611,30 @@ constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
     return value == ZO_ARG_U32 && s->wide ? (uint8_t)ZO_ARG_U64 : value;
 }
 
-/* A letter with a row and neither flags nor modifier draws no warning and
- * gives nothing to neutralise or rewrite, so it skips the four checks. */
-constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
-    return s->order[0] == '\0' && s->modifier[0] == '\0' && s->rule >= 0;
+/* A letter with a row, no modifier, and flags that the row takes, that meet
+ * no pair and no precision beside '0' draws no warning and gives nothing to
+ * neutralise or rewrite (a letter with a row is never rewritten), so it
+ * skips the four checks: the same tests, asked without acting on them. */
+constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
+    if (s->rule < 0 || s->modifier[0] != '\0')
+        return false;
+    if (s->flags == 0)
+        return true;
+    for (const t_flag_pair &pair : g_flag_pairs)
+        if (zo_spec_pair_met(s, pair))
+            return false;
+    return !zo_spec_row_refuses(s, &g_conv_rules[s->rule]) && !zo_spec_precision_drops_zero(s);
 }
 
-/* The checks' outcome for a bare letter, without running them. */
-constexpr void zo_spec_accept_bare(t_fmt_spec *s) {
+/* The checks' outcome for a plain specification, without running them. */
+constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
     s->valid = 1;
     s->value = zo_spec_value_of(s);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
-    if (zo_spec_is_bare(s)) {
-        zo_spec_accept_bare(s);
+    if (zo_spec_is_plain(s)) {
+        zo_spec_accept_plain(s);
         return;
     }
     if (s->overflow || s->letter == '\0')
