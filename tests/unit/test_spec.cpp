@@ -112,6 +112,68 @@ TEST(FmtSpec, ReadAndCheckedRecords) {
     }
 }
 
+// A plain specification skips the checks: running them on it would find
+// nothing and change nothing. Over every flag set (in two orders), counts
+// written, from a '*' (negative, 0, positive) or absent, and every letter.
+TEST(FmtSpec, PlainSpecificationsAreThoseTheChecksLeaveAlone) {
+    const char *const flag_orders[] = {"#0- +", "+ -0#"};
+    const char *const counts[] = {"", "5", "*", ".3", ".*", "5.*"};
+    int plain = 0;
+    for (const char *order : flag_orders)
+        for (unsigned set = 0; set < 32; set++)
+            for (const char *count : counts)
+                for (const char *letter = "diuoxXbscpD%q"; *letter; letter++)
+                    for (int star : {-2, 0, 3}) {
+                        std::string at;
+                        for (unsigned i = 0; i < 5; i++)
+                            if (set & (1u << i))
+                                at += order[i];
+                        at = at + count + *letter;
+                        t_fmt_spec s = zo_spec_read(at.c_str());
+                        if (s.width_from == ZO_COUNT_ARG)
+                            s.width = star;
+                        if (s.precision_from == ZO_COUNT_ARG)
+                            s.precision = star;
+                        if (!zo_spec_is_plain(&s))
+                            continue;
+                        plain++;
+                        t_fmt_spec checked = s;
+                        t_fmt_warnings w = {};
+                        zo_spec_check_mod(&checked, &w);
+                        zo_spec_check_flags(&checked, &w);
+                        zo_spec_rewrite(&checked, &w);
+                        checked.valid = zo_spec_check_conv(&checked, &w) == 0;
+                        checked.value = zo_spec_value_of(&checked);
+                        zo_spec_accept_plain(&s);
+                        ASSERT_EQ(codes(w), "") << at << " " << star;
+                        ASSERT_EQ(s.flags, checked.flags) << at << " " << star;
+                        ASSERT_STREQ(s.order, checked.order) << at;
+                        ASSERT_EQ(s.conv, checked.conv) << at;
+                        ASSERT_EQ(s.rule, checked.rule) << at;
+                        ASSERT_EQ(s.valid, checked.valid) << at;
+                        ASSERT_EQ(s.value, checked.value) << at;
+                    }
+    // Bare letters and flagged ones alike: the shortcut is taken, not just allowed.
+    const struct {
+        const char *at;
+        bool plain;
+    } named[] = {
+        {"#x",   true },
+        {"-10d", true },
+        {"+d",   true },
+        {"010d", true },
+        {"0.3d", false},
+        {"-0d",  false},
+        {"#d",   false},
+        {"hd",   false},
+    };
+    for (const auto &c : named) {
+        t_fmt_spec s = zo_spec_read(c.at);
+        EXPECT_EQ(zo_spec_is_plain(&s), c.plain) << c.at;
+    }
+    EXPECT_GT(plain, 1000);
+}
+
 // The reader stops at the first overflow; the precision after it is not read.
 TEST(FmtSpec, OverflowStopsTheReading) {
     t_fmt_spec s = zo_spec_read("99999999999.5d");
