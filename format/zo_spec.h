@@ -600,6 +600,29 @@ constexpr int zo_spec_check_conv(const t_fmt_spec *s, t_fmt_warnings *w) {
 constexpr uint8_t g_kind_values[] = {ZO_ARG_NONE, ZO_ARG_INT, ZO_ARG_U32, ZO_ARG_STRING,
                                      ZO_ARG_CHAR};
 
+/* The same by row and width of the modifier (0: narrow, 1: wide), found by
+ * direct index. */
+typedef struct s_row_values {
+    uint8_t of[ZO_CONV_COUNT][2];
+} t_row_values;
+
+constexpr t_row_values zo_spec_index_values() {
+    t_row_values values = {};
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++) {
+        uint8_t value = g_kind_values[g_conv_rules[i].kind];
+        values.of[i][0] = value;
+        values.of[i][1] = value == ZO_ARG_U32 ? (uint8_t)ZO_ARG_U64 : value;
+    }
+    return values;
+}
+
+inline constexpr t_row_values g_row_values = zo_spec_index_values();
+
+/* What the row of a specification takes with its modifier. */
+constexpr uint8_t zo_spec_row_value(const t_fmt_spec *s) {
+    return g_row_values.of[s->rule][s->wide];
+}
+
 /* What a valid specification takes after its '*' values, by the letter as
  * written and the modifier after the rewrite. */
 constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
@@ -607,8 +630,7 @@ constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
         return ZO_ARG_NONE;
     if (s->letter == 'p')
         return ZO_ARG_POINTER;
-    uint8_t value = g_kind_values[g_conv_rules[s->rule].kind];
-    return value == ZO_ARG_U32 && s->wide ? (uint8_t)ZO_ARG_U64 : value;
+    return zo_spec_row_value(s);
 }
 
 /* A letter with a row, no modifier, and flags that the row takes, that meet
@@ -626,10 +648,11 @@ constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
     return !zo_spec_row_refuses(s, &g_conv_rules[s->rule]) && !zo_spec_precision_drops_zero(s);
 }
 
-/* The checks' outcome for a plain specification, without running them. */
+/* The checks' outcome for a plain specification, without running them; its
+ * letter has a row, so it is not the 'p' the rewrite makes a pointer of. */
 constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
     s->valid = 1;
-    s->value = zo_spec_value_of(s);
+    s->value = zo_spec_row_value(s);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
