@@ -9,14 +9,6 @@ static int zo_pad_is_sign(char c) {
     return c == ' ' || c == '+' || c == '-';
 }
 
-/* How far a field of len characters falls short of the width; 0 for a width
- * of 0 or less. */
-static size_t zo_pad_missing(size_t len, int32_t width) {
-    if (width <= 0 || (size_t)width <= len)
-        return 0;
-    return (size_t)width - len;
-}
-
 static size_t zo_pad_length(const t_field *f) {
     return f->head_len + f->zeros + f->body_len;
 }

@@ -196,6 +196,14 @@ void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *
 void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
                            uint8_t alt);
 
+/* How far a field of len characters falls short of the width; 0 for a width
+ * of 0 or less. */
+static inline size_t zo_pad_missing(size_t len, int32_t width) {
+    if (width <= 0 || (size_t)width <= len)
+        return 0;
+    return (size_t)width - len;
+}
+
 /* The field of a converted text, straight into the call's text. Only '0'
  * and '#' need the layout; otherwise spaces go before the text, or after it
  * with '-' (' ' and '+' are already in the digits). The field is reserved
@@ -206,7 +214,7 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
         zo_fmt_field_laid_out(t, text, len, s, alt);
         return;
     }
-    size_t missing = s->width > 0 && (size_t)s->width > len ? (size_t)s->width - len : 0;
+    size_t missing = zo_pad_missing(len, s->width);
     if (missing == 0) {
         zo_fmt_text_append(t, text, len);
         return;

@@ -258,7 +258,7 @@ template <std::size_t N> constexpr void take(t_takes<N> *takes, std::uint8_t val
     takes->count++;
 }
 
-// at: the characters after a '%'; *length: how many the specification reads.
+// at: the characters after a '%'; *length: how many of them the conversion reads.
 template <std::size_t N>
 constexpr int judge_spec(const char *at, t_takes<N> *takes, t_verdict *v, std::uint32_t *length) {
     t_fmt_warnings warnings = {};
