@@ -241,15 +241,17 @@ constexpr void refuse_by(const t_refusal_row *rows, std::size_t count, int probl
 
 // The refusals of an argument.
 template <class P, class T> constexpr void refuse_argument(int problem) {
+    // clang-format off
     constexpr t_refusal_row by_problem[] = {
-        {ZO_PROBLEM_64_BIT_FOR_INT, &argument_is_64_bit_but_this_conversion_reads_an_int<P,  T>},
+        {ZO_PROBLEM_64_BIT_FOR_INT, &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>},
         {ZO_PROBLEM_64_BIT_FOR_32,  &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>},
         {ZO_PROBLEM_32_BIT_FOR_64,  &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>},
-        {ZO_PROBLEM_Z_32_BITS,      &zu_reads_32_bits_use_lu<P,                              T>},
-        {ZO_PROBLEM_NOT_INTEGER,    &argument_is_not_an_integer<P,                           T>},
-        {ZO_PROBLEM_NOT_STRING,     &argument_is_not_a_string<P,                             T>},
-        {ZO_PROBLEM_NOT_POINTER,    &argument_is_not_an_object_pointer<P,                    T>},
+        {ZO_PROBLEM_Z_32_BITS,      &zu_reads_32_bits_use_lu<P, T>},
+        {ZO_PROBLEM_NOT_INTEGER,    &argument_is_not_an_integer<P, T>},
+        {ZO_PROBLEM_NOT_STRING,     &argument_is_not_a_string<P, T>},
+        {ZO_PROBLEM_NOT_POINTER,    &argument_is_not_an_object_pointer<P, T>},
     };
+    // clang-format on
     refuse_by(by_problem, sizeof by_problem / sizeof by_problem[0], problem);
 }
 
