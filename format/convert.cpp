@@ -1,4 +1,4 @@
-/* Conversions: g_convs defined from the rules of zo_spec.h, the engine's
+/* Conversions: g_convs defined from the rules of zo_spec.hpp, the engine's
  * pieces (one argument each, no heap), zo_transform and the four public
  * converters over them. */
 #include "zo_format.h"

@@ -8,7 +8,7 @@
 #endif
 
 #include "zo.h"
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <cstddef>
 #include <cstdint>

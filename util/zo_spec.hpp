@@ -2,8 +2,8 @@
  * conversion specification, its four checks, one colour tag. C++17, every
  * table and step constexpr: the run-time engine and a compile-time check read
  * the same rules. Nothing here allocates, writes or reads an argument. */
-#ifndef ZO_SPEC_H
-#define ZO_SPEC_H
+#ifndef ZO_SPEC_HPP
+#define ZO_SPEC_HPP
 
 #include <stddef.h>
 #include <stdint.h>
