@@ -30,7 +30,7 @@ int zo_fmt_validate_conv(t_fmt *r) {
     t_fmt_spec s = zo_fmt_spec_of(r);
     t_fmt_warnings w;
     w.count = 0;
-    int refused = zo_spec_check_conv(&s, &w);
+    int refused = !zo_spec_check_converts(&s, &w);
     zo_fmt_say(&w);
     return refused;
 }

@@ -67,7 +67,7 @@ static constexpr bool zo_fmt_convs_in_order(const char *letters) {
 static_assert(zo_fmt_convs_in_order("diuoxXbsc"), "g_convs holds d i u o x X b s c in this order");
 
 const t_conv *zo_fmt_row(char conv) {
-    int8_t at = g_letter_index.rule[(unsigned char)conv];
+    int8_t at = g_letter_index.row[(unsigned char)conv];
     return at < 0 ? 0 : &g_convs[at];
 }
 
@@ -170,7 +170,7 @@ static_assert(zo_fmt_pieces_by_takes(), "g_fmt_pieces is indexed by ZO_ARG_*");
 /* Takes the one argument of a valid specification into the piece, by what
  * it takes. */
 void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap) {
-    g_fmt_pieces[s->value].piece(p, s, rule, ap);
+    g_fmt_pieces[s->takes].piece(p, s, rule, ap);
 }
 
 /* New heap string in a zeroed block of zo_fmt_room bytes, caller releases
@@ -181,7 +181,7 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     const t_conv_rule *rule = &g_conv_rules[row - g_convs];
     r->entry = *row;
     t_fmt_spec s = zo_fmt_spec_of(r);
-    s.value = zo_spec_row_value(&s);
+    s.takes = zo_spec_row_takes(&s);
     t_piece p;
     zo_fmt_take(&p, &s, rule, ap);
     size_t room = zo_fmt_room(r->width, p.len);

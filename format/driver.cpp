@@ -34,7 +34,7 @@ typedef struct s_fmt_run {
         if (w.count)
             zo_fmt_say(&w);
         if (s.valid) {
-            const t_conv_rule *rule = &g_conv_rules[s.rule];
+            const t_conv_rule *rule = &g_conv_rules[s.row];
             t_piece p;
             zo_fmt_take(&p, &s, rule, ap);
             zo_fmt_field(text, p.text, p.len, &s, rule->alt);

@@ -1,7 +1,7 @@
-/* Number text in a digit alphabet (its length is the radix). Each result is
- * one zeroed heap string sized by a digit count taken first: digits + 2 bytes.
- * The digits themselves come from the digit writer, which the formatting
- * engine also uses. */
+/* Number text in a digit alphabet (its length is the radix). The digits are
+ * written first, by the digit writer the formatting engine also uses, and
+ * then counted: each result is one zeroed heap string of that count + 2
+ * bytes, room for a sign and the terminator. */
 #include "zo_digits.h"
 #include "zo_record.h"
 

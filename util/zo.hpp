@@ -83,9 +83,11 @@ struct t_view_text {
     }
 };
 
-// Each argument as the C function reads it: integers promoted as through
-// "...", strings as terminated text, object pointers as void pointers.
-template <class T> constexpr auto hold(const T &value) {
+// Each argument held as the C function reads it: integers promoted as
+// through "...", strings as terminated text, object pointers as void
+// pointers; a view as a terminated copy (t_view_text), which passed_to_c
+// then hands over as its text.
+template <class T> constexpr auto held_for_c(const T &value) {
     using U = std::decay_t<T>;
     static_assert(arg_kind_of<U>() != ZO_ARGK_OTHER,
                   "zo takes integers, strings and object pointers only");
@@ -99,15 +101,15 @@ template <class T> constexpr auto hold(const T &value) {
         return static_cast<const void *>(value);
 }
 
-inline t_view_text hold(std::string_view value) {
+inline t_view_text held_for_c(std::string_view value) {
     return t_view_text(value);
 }
 
-template <class T> constexpr const T &pass(const T &value) {
+template <class T> constexpr const T &passed_to_c(const T &value) {
     return value;
 }
 
-inline const char *pass(const t_view_text &view) {
+inline const char *passed_to_c(const t_view_text &view) {
     return view.text;
 }
 
@@ -196,16 +198,16 @@ constexpr void refuse_warning(const t_fmt_warning &w) {
     unsigned char flag = static_cast<unsigned char>(w.what[0]);
     switch (w.kind) {
     case ZO_WARN_CONV:
-        refuse_char(g_unsupported, w.conv);
+        refuse_char(g_unsupported, w.against);
         break;
     case ZO_WARN_MOD_CONV:
-        refuse_char(g_modifier, w.conv);
+        refuse_char(g_modifier, w.against);
         break;
     case ZO_WARN_FLAG_CONV:
-        refuse_char(*g_flags.with_conv[flag], w.conv);
+        refuse_char(*g_flags.with_conv[flag], w.against);
         break;
     default:
-        refuse_char(*g_flags.with_flag[flag], w.conv);
+        refuse_char(*g_flags.with_flag[flag], w.against);
         break;
     }
 }
@@ -326,18 +328,18 @@ template <class... Args> using format_string = basic_format_string<std::type_ide
 
 // The same as the C functions of the same names, results included.
 template <class... Args> int print(format_string<Args...> fmt, Args &&...args) {
-    return zo_printf(fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 template <class... Args> int dprint(int fd, format_string<Args...> fmt, Args &&...args) {
-    return zo_dprintf(fd, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
 // fit an int.
 template <class... Args> std::string format(format_string<Args...> fmt, Args &&...args) {
     detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
+    int len = zo_asprintf(&text.data, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
     if (len < 0)
         return std::string();
     return std::string(text.data, static_cast<std::size_t>(len));
@@ -347,7 +349,7 @@ template <class... Args> std::string format(format_string<Args...> fmt, Args &&.
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
 int format_to(char *buf, std::size_t size, format_string<Args...> fmt, Args &&...args) {
-    return zo_snprintf(buf, size, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_snprintf(buf, size, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 } // namespace zo
