@@ -221,24 +221,26 @@ constexpr int8_t zo_spec_mod_row(const char *text) {
 }
 
 /* The modifiers by their first character: the row of one character and the
- * row of two. */
+ * row of two, side by side so that one load gives both. */
+typedef struct s_mod_first {
+    int8_t one;
+    int8_t two;
+} t_mod_first;
+
 typedef struct s_mod_index {
-    int8_t one[256];
-    int8_t two[256];
+    t_mod_first by[256];
 } t_mod_index;
 
 constexpr t_mod_index zo_spec_index_mods() {
     t_mod_index index = {};
-    for (int c = 0; c < 256; c++) {
-        index.one[c] = -1;
-        index.two[c] = -1;
-    }
+    for (int c = 0; c < 256; c++)
+        index.by[c] = t_mod_first{-1, -1};
     for (size_t i = 0; i < ZO_MOD_COUNT; i++) {
-        unsigned char first = (unsigned char)g_mod_rules[i].text[0];
+        t_mod_first &first = index.by[(unsigned char)g_mod_rules[i].text[0]];
         if (g_mod_rules[i].text[1])
-            index.two[first] = (int8_t)i;
+            first.two = (int8_t)i;
         else
-            index.one[first] = (int8_t)i;
+            first.one = (int8_t)i;
     }
     return index;
 }
@@ -252,8 +254,8 @@ constexpr bool zo_spec_mods_indexable() {
         const t_mod_rule &rule = g_mod_rules[i];
         if (rule.text[0] == '\0' || zo_spec_mod_row(rule.text) != (int8_t)i)
             return false;
-        unsigned char first = (unsigned char)rule.text[0];
-        if ((rule.text[1] ? g_mod_index.two[first] : g_mod_index.one[first]) != (int8_t)i)
+        const t_mod_first &first = g_mod_index.by[(unsigned char)rule.text[0]];
+        if ((rule.text[1] ? first.two : first.one) != (int8_t)i)
             return false;
     }
     return true;
@@ -265,11 +267,10 @@ static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
 /* The rule of the modifier at, or null; at most two characters are read,
  * the longer text first, so "ll" and "hh" win over "l" and "h". */
 constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
-    int8_t two = g_mod_index.two[(unsigned char)at[0]];
-    if (two >= 0 && g_mod_rules[two].text[1] == at[1])
-        return &g_mod_rules[two];
-    int8_t one = g_mod_index.one[(unsigned char)at[0]];
-    return one < 0 ? nullptr : &g_mod_rules[one];
+    t_mod_first first = g_mod_index.by[(unsigned char)at[0]];
+    if (first.two >= 0 && g_mod_rules[first.two].text[1] == at[1])
+        return &g_mod_rules[first.two];
+    return first.one < 0 ? nullptr : &g_mod_rules[first.one];
 }
 
 /* The rule whose text is exactly text, or null. */
@@ -860,12 +861,13 @@ constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
  *                           comes next.
  *   void fault(size_t offset, const t_fmt_spec &s)
  *                           a written width or precision passes INT_MAX;
- *                           the handler stops the walk here.
+ *                           the walk ends here, with no end event.
  *   void end(size_t offset) the terminator, at offset.
  *   bool stopped()          asked before each step: true ends the walk
  *                           there, with no end event.
  *
- * The walk writes nothing and allocates nothing; it runs at compile time as well.
+ * The walk writes nothing and allocates nothing; it runs at compile time
+ * as well.
  */
 
 /* The characters that end a run of ordinary ones, by direct index. */
@@ -910,15 +912,19 @@ constexpr size_t zo_spec_literal_len(const char *s) {
 /* The warnings of a plain specification: none. */
 constexpr t_fmt_warnings g_spec_no_warnings = {};
 
+/* What zo_spec_walk_spec returns after a fault. */
+constexpr uint32_t ZO_SPEC_FAULT = 0xffffffff;
+
 /* The specification whose '%' is at offset; after: the characters after
- * it. Returns how many of them it reads. The step of the walk at a '%',
- * also for a reader of one specification. */
+ * it. Returns how many of them it reads (s.length of its event), or
+ * ZO_SPEC_FAULT. The step of the walk at a '%', also for a reader of one
+ * specification. */
 template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_t offset, H *h) {
     t_fmt_spec s = {};
     zo_spec_read_into(&s, after);
     if (s.overflow) {
         h->fault(offset, s);
-        return s.length;
+        return ZO_SPEC_FAULT;
     }
     if (s.width_from == ZO_COUNT_ARG)
         s.width = h->star(offset, s);
@@ -944,7 +950,10 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             return;
         }
         if (c == '%') {
-            at += 1 + zo_spec_walk_spec(at + 1, (size_t)(at - format), h);
+            uint32_t length = zo_spec_walk_spec(at + 1, (size_t)(at - format), h);
+            if (length == ZO_SPEC_FAULT)
+                return;
+            at += 1 + length;
             continue;
         }
         size_t length = 1;
