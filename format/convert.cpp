@@ -1,6 +1,6 @@
-/* Conversions: g_convs defined from the rules of zo_spec.hpp, the engine's
- * pieces (one argument each, no heap), zo_transform and the four public
- * converters over them. */
+/* Conversions: g_convs, made from the conversion rows of zo_spec.hpp; the
+ * engine's pieces (one argument each, no heap, chosen by what the
+ * specification takes); zo_transform and the four public converters. */
 #include "zo_format.h"
 
 #include <string.h>
