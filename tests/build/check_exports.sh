@@ -9,17 +9,21 @@ set -euo pipefail
 archive=$1
 nm=${2:-nm}
 symbols=$("$nm" -g --defined-only -P "$archive") || exit 2
-bad=0
+found=""
 while read -r name type _; do
     shown=$name
     [[ $name == _Z* ]] && shown=$(c++filt "$name")
+    # AddressSanitizer's indicator of an exported global bears its name.
+    [[ $shown == __odr_asan.* ]] && shown=${shown#__odr_asan.}
     case $type in
     T | W | i) [[ $shown == zo_* || $shown == zo::* ]] && continue ;;
     D | R | B | V) [[ $shown == g_convs || $shown == g_colors || $shown == zo::* ]] && continue ;;
     u) [[ $shown == zo::* ]] && continue ;;
     esac
-    printf 'exported: %s %s\n' "$type" "$shown"
-    bad=1
+    found+="exported: $type $shown"$'\n'
 done < <(grep -v -e '^$' -e ':$' <<<"$symbols")
-[ "$bad" = 0 ] && echo ok
-exit "$bad"
+if [ -n "$found" ]; then
+    printf '%s' "$found" | sort -u
+    exit 1
+fi
+echo ok
