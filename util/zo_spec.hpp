@@ -287,6 +287,8 @@ constexpr uint8_t zo_spec_mod_bit(const char *text) {
 
 /* A row that takes every modifier: none of them draws a warning. */
 constexpr uint8_t ZO_MODS_ANY = 0xff;
+/* A row that takes "l" alone. */
+constexpr uint8_t ZO_MODS_LONG = zo_spec_mod_bit("l");
 
 /* One row per conversion letter: how it converts (kind), in which digits,
  * which flags it takes, its '#' form (a row takes '#' exactly when it has
@@ -319,16 +321,16 @@ constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits
  * flags, '#' form, modifiers, takes narrow, takes wide). Signed conversions
  * read an int whatever the modifier. */
 // clang-format off
-#define ZO_SPEC_CONV_ROWS(ROW)                                                                                         \
-    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_STRING, ZO_ARG_STRING) \
-    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_CHAR,   ZO_ARG_CHAR)
+#define ZO_SPEC_CONV_ROWS(ROW)                                                                                                   \
+    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_STRING, ZO_ARG_STRING) \
+    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_CHAR,   ZO_ARG_CHAR)
 // clang-format on
 
 #define ZO_SPEC_CONV_RULE(...) zo_spec_conv(__VA_ARGS__),
