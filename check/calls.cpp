@@ -115,6 +115,12 @@ void report_if_nonliteral(const clang::ASTContext &ctx, const clang::Expr *forma
     run->reported++;
 }
 
+// A null constant, also through a cast to a pointer type: (const char *)0.
+bool is_null_format(const clang::ASTContext &ctx, const clang::Expr *format) {
+    return format->IgnoreParenCasts()->isNullPointerConstant(
+        const_cast<clang::ASTContext &>(ctx), clang::Expr::NPC_ValueDependentIsNotNull);
+}
+
 // A call whose arguments still depend on a template's parameters is judged
 // in each instantiation, never in the template itself.
 void check_call(const clang::ASTContext &ctx, const clang::CallExpr *call, t_run *run) {
@@ -126,8 +132,7 @@ void check_call(const clang::ASTContext &ctx, const clang::CallExpr *call, t_run
         (place.first > 0 && place.first - 1 > call->getNumArgs()))
         return;
     const clang::Expr *format = call->getArg(place.format - 1);
-    if (format->isNullPointerConstant(const_cast<clang::ASTContext &>(ctx),
-                                      clang::Expr::NPC_ValueDependentIsNotNull)) {
+    if (is_null_format(ctx, format)) {
         report_null_format(ctx, format);
         run->reported++;
         return;

@@ -1,0 +1,169 @@
+// zo-check's command line and its answers besides the table: the options,
+// exit statuses, units that do not parse, the target's sizes, C++ units.
+#include "run_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char g_nonliteral[] = "#include <zo.h>\n"
+                            "void show(const char *f, long n) {\n"
+                            "    zo_printf(f, n);\n"
+                            "}\n";
+
+TEST(CheckOptions, NonliteralFormatIsReportedOnlyWhenAsked) {
+    std::string file = write_unit("nonliteral.c", g_nonliteral);
+    t_check_run quiet = run_check("", file, "");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    t_check_run asked = run_check("--nonliteral", file, "");
+    EXPECT_EQ(asked.status, 1) << asked.output;
+    EXPECT_NE(asked.output.find(file +
+                                ":3:15: warning: the format is not a string literal and cannot "
+                                "be checked [zo-format-nonliteral]\n"),
+              std::string::npos)
+        << asked.output;
+}
+
+// A wrapper marked ZO_FORMAT hands its own format on: its callers' formats
+// are the ones checked.
+TEST(CheckOptions, NonliteralSparesTheFormatAWrapperHandsOn) {
+    std::string file = write_unit("forwarded.c", "#include <zo.h>\n"
+                                                 "#include <stdarg.h>\n"
+                                                 "void say(const char *fmt, ...) ZO_FORMAT(1, 2);\n"
+                                                 "void say(const char *fmt, ...) {\n"
+                                                 "    va_list ap;\n"
+                                                 "    va_start(ap, fmt);\n"
+                                                 "    zo_vprintf(fmt, ap);\n"
+                                                 "    va_end(ap);\n"
+                                                 "}\n"
+                                                 "void use(void) {\n"
+                                                 "    say(\"%d\\n\", 1);\n"
+                                                 "}\n");
+    t_check_run run = run_check("--nonliteral", file, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+}
+
+TEST(CheckOptions, WarnReportsAndExitsZero) {
+    std::string file = write_unit("warn.c", "#include <zo.h>\n"
+                                            "void f(void) { zo_printf(\"%s\", 42); }\n");
+    t_check_run strict = run_check("", file, "");
+    EXPECT_EQ(strict.status, 1) << strict.output;
+    t_check_run warn = run_check("--warn", file, "");
+    EXPECT_EQ(warn.status, 0) << warn.output;
+    EXPECT_EQ(warn.output, strict.output);
+}
+
+TEST(CheckOptions, UnparsedUnitIsNeverClean) {
+    std::string file = write_unit("broken.c", "#include <zo.h>\n"
+                                              "void f(void) { zo_printf(\"%d\", ); }\n");
+    t_check_run run = run_check("", file, "");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(file + ":2:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("zo-check: " + file + ": does not parse"), std::string::npos)
+        << run.output;
+    t_check_run warn = run_check("--warn", file, "");
+    EXPECT_EQ(warn.status, 2) << warn.output;
+}
+
+// Each mistake of the command line: one line, status 2.
+TEST(CheckOptions, BadCommandLineIsOneLine) {
+    struct t_bad {
+        const char *options;
+        const char *file;
+        const char *said;
+    };
+    const t_bad rows[] = {
+        {"--frobnicate",             "x.c",                          "zo-check: unknown option '--frobnicate'; see zo-check --help\n"},
+        {"",                         "/nonexistent/zo-check/unit.c",
+         "zo-check: /nonexistent/zo-check/unit.c: no such file\n"                                                                    },
+        {"-p /nonexistent/zo-check", "x.c",
+         "zo-check: /nonexistent/zo-check/compile_commands.json: "                                                                   },
+        {"--launch",                 "",                             "zo-check: --launch needs a compiler and its arguments\n"       },
+    };
+    for (const t_bad &row : rows) {
+        std::string command =
+            std::string(ZO_CHECK_BIN) + " " + row.options + " " + row.file + " 2>&1";
+        FILE *out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        char chunk[512];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, out)) > 0)
+            said.append(chunk, n);
+        int status = pclose(out);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << command << "\n" << said;
+        EXPECT_EQ(said.rfind(row.said, 0), 0u) << command << "\n" << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << command << "\n" << said;
+    }
+}
+
+// The kinds follow the target's sizes: where long is 32-bit, %ld of a long
+// is right, and %lu of one reads 64 bits from 32.
+TEST(CheckTarget, LongFollowsTheTarget) {
+    std::string file = write_unit("ilp32.c", "#include <zo.h>\n"
+                                             "void f(long n) {\n"
+                                             "    zo_printf(\"%ld\\n\", n);\n"
+                                             "    zo_printf(\"%lu\\n\", n);\n"
+                                             "}\n");
+    t_check_run lp64 = run_check("", file, "");
+    EXPECT_NE(lp64.output.find(file +
+                               ":3:24: warning: '%ld' reads an int; the argument is 64-bit (long)"),
+              std::string::npos)
+        << lp64.output;
+    t_check_run ilp32 = run_check("", file, "--target=i686-linux-gnu -ffreestanding");
+    EXPECT_EQ(ilp32.status, 1) << ilp32.output;
+    EXPECT_EQ(ilp32.output.find("'%ld'"), std::string::npos) << ilp32.output;
+    EXPECT_NE(ilp32.output.find(
+                  file + ":4:24: warning: '%lu' reads 64 bits; the argument is 32-bit (long)"),
+              std::string::npos)
+        << ilp32.output;
+}
+
+// A template's call is judged in each instantiation, once per fault.
+TEST(CheckCxx, TemplateInstantiationsAreChecked) {
+    std::string file = write_unit("template.cpp", "#include <zo.h>\n"
+                                                  "template <class T> void show(T v) {\n"
+                                                  "    zo_printf(\"%s\\n\", v);\n"
+                                                  "}\n"
+                                                  "void use() {\n"
+                                                  "    show(\"text\");\n"
+                                                  "    show(42);\n"
+                                                  "    zo_printf(\"%lp\\n\", nullptr);\n"
+                                                  "}\n");
+    t_check_run run = run_check("", file, "-std=c++17");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(file + ":3:23: warning: '%s' reads a string; the argument is not a "
+                                     "string (int)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(file + ":8:24: warning: '%lp' reads an object pointer; the argument "
+                                     "is not an object pointer (std::nullptr_t)"),
+              std::string::npos)
+        << run.output;
+    size_t warnings = 0;
+    for (size_t at = run.output.find("warning:"); at != std::string::npos;
+         at = run.output.find("warning:", at + 1))
+        warnings++;
+    EXPECT_EQ(warnings, 2u) << run.output;
+}
+
+TEST(CheckCxx, HelpDescribesTheThreeWays) {
+    std::string command = std::string(ZO_CHECK_BIN) + " --help";
+    FILE *out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, out)) > 0)
+        said.append(chunk, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(out)), 0);
+    for (const char *way :
+         {"<file>... [-- <compiler flags>]", "-p <build dir>", "--launch <compiler>"})
+        EXPECT_NE(said.find(way), std::string::npos) << said;
+}
+
+} // namespace
