@@ -12,6 +12,11 @@ MEMCHECK_BUILD ?= build-rel
 FUZZ_SECONDS ?= 180
 
 NEEDS := bash scripts/needs.sh
+# zo-check is built only where Clang's libraries are: without it, make test
+# says that its tests did not run.
+CHECKER_PACKAGES := $(shell bash scripts/needs.sh --optional)
+checker_note = if [ -f $(1)/zo-check-not-built.txt ]; then \
+	echo "make test: zo-check's tests were not run: zo-check was not built ($$(cat $(1)/zo-check-not-built.txt)); install with: sudo apt-get install $(CHECKER_PACKAGES)" >&2; fi
 # Configured on every command (a tenth of a second when nothing changed), so
 # that a package installed since the last run is found: $(call configure,dir,options).
 configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
@@ -23,13 +28,14 @@ all: build
 build:
 	@$(NEEDS) build make
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
 
 test:
 	@$(NEEDS) test
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
+	@$(call checker_note,$(BUILD))
 
 # The whole suite under ASan + UBSan (LeakSanitizer checks every test process
 # at exit), then the unit tests under valgrind memcheck: zero bytes lost.
@@ -71,7 +77,7 @@ bench-server:
 install:
 	@$(NEEDS) build "make install"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Removes what the last install from $(BUILD) wrote, as its manifest lists it.
