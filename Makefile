@@ -1,6 +1,6 @@
-# Front door over CMake: make (the library and the programs), make demo,
-# make test, make test-sanitize, make fuzz, make bench, make bench-server,
-# make install, make uninstall, make clean. Each command first checks that the
+# Front door over CMake: make (the library, the programs and zo-check), make
+# demo, make test, make test-sanitize, make fuzz, make bench, make
+# bench-server, make bench-check, make install, make uninstall, make clean. Each command first checks that the
 # packages it needs are installed (scripts/needs.sh) and names any missing.
 BUILD ?= build
 PREFIX ?= /usr/local
@@ -21,7 +21,7 @@ checker_note = if [ -f $(1)/zo-check-not-built.txt ]; then \
 # that a package installed since the last run is found: $(call configure,dir,options).
 configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
 
-.PHONY: all build test test-sanitize fuzz demo bench bench-server install uninstall clean
+.PHONY: all build test test-sanitize fuzz demo bench bench-server bench-check install uninstall clean
 
 all: build
 
@@ -73,6 +73,13 @@ bench-server:
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS) --target server zo_loadgen
 	bench/bench_server.sh $(BUILD)/bin
+
+# zo-check against clang-14 -fsyntax-only and gcc -O0 -c of the same units.
+bench-check:
+	@$(NEEDS) build "make bench-check"
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo_tools
+	bench/check_speed.sh $(BUILD)
 
 install:
 	@$(NEEDS) build "make install"

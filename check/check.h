@@ -56,9 +56,6 @@ void check_units(const clang::tooling::CompilationDatabase &db,
 // The flags every parse adds to the unit's own, extra among them.
 void add_check_flags(clang::tooling::ClangTool *tool, const std::vector<std::string> &extra);
 
-// scan.cpp: whether the preprocessed unit names anything zo_ at all.
-bool unit_names_zo(const clang::tooling::CompilationDatabase &db, const std::string &file);
-
 // sources.cpp, launch.cpp: the three ways to name the units; exit statuses.
 int check_files(const t_options *o);
 int check_database(const t_options *o);

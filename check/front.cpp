@@ -1,7 +1,13 @@
-// zo-check itself: loads the checker and Clang's libraries with it, so that
-// a missing or broken library is told in one line (status 2) instead of by
-// the dynamic loader. The checker lives at ZO_CHECK_CORE, relative to this
-// program's own folder.
+// zo-check itself. As a launcher, it first asks whether the units can call
+// the family at all (shortcut.cpp), and runs the compiler at once when they
+// cannot. Otherwise it loads the checker and Clang's libraries with it, so
+// that a missing or broken library is told in one line (status 2) instead
+// of by the dynamic loader. The checker lives at ZO_CHECK_CORE, relative to
+// this program's own folder.
+#include "command.h"
+#include "options.h"
+#include "shortcut.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>
@@ -23,7 +29,7 @@ static void own_folder(char *out, size_t size) {
         *slash = '\0';
 }
 
-int main(int argc, char **argv) {
+static int run_checker(int argc, char **argv) {
     char folder[PATH_MAX];
     own_folder(folder, sizeof folder);
     char core[PATH_MAX + sizeof ZO_CHECK_CORE + 1];
@@ -39,4 +45,17 @@ int main(int argc, char **argv) {
         return 2;
     }
     return check_main(argc, argv);
+}
+
+// The checker reads the command line again and tells its faults.
+int main(int argc, char **argv) {
+    t_options o = {};
+    std::string error;
+    if (read_options(argc, argv, &o, &error) == 0 && o.launching) {
+        std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
+                                                  o.launch.end());
+        if (!command_may_call_zo(compiler_command))
+            return run_command(o.launch);
+    }
+    return run_checker(argc, argv);
 }

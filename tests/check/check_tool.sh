@@ -53,6 +53,14 @@ C
 int main(void) { int inner(int a) { return a + 1; } return inner(-1); }
 C
     { echo '#include <zo.h>'; cat "$work/nested.c"; } >"$work/nested_zo.c"
+    # zo.h reached only through a header of the unit's own, behind an #if,
+    # and a call named through a -D: both must be parsed.
+    mkdir -p "$work/inc"
+    printf '#if 1 /* always */\n#  include <zo.h>\n#endif\n' >"$work/inc/own.h"
+    printf '#include "own.h"\nint main(void) { return zo_printf("%%lu\\n", 1) < 0; }\n' \
+        >"$work/through_header.c"
+    printf 'int SAY(const char *, ...);\nint main(void) { return SAY("%%s\\n", 1) < 0; }\n' \
+        >"$work/through_define.c"
     # Stands for ccache: notes that it ran, then runs the compiler it is given.
     cat >"$work/ccache" <<'SH'
 #!/bin/sh
@@ -80,6 +88,12 @@ launch() {
     run "$zo_check" --launch "$cc" -c nested.c -o nested.o
     expect_status "a unit without zo_" 0
     [ -f nested.o ] || fail "a unit without zo_ was not compiled"
+    run "$zo_check" --launch "$cc" -I"$src/util" -Iinc -c through_header.c -o through_header.o
+    expect_status "zo.h through a header" 1
+    expect_said "zo.h through a header" "through_header.c:2:44: warning: '%lu' reads 64 bits"
+    run "$zo_check" --launch "$cc" -DSAY=zo_printf -c through_define.c -o through_define.o
+    expect_status "a call through -D" 1
+    expect_said "a call through -D" "through_define.c:2:37: warning: '%s' reads a string"
     run "$zo_check" --launch "$cc" "${flags[@]}" nested_zo.c -o nested_zo.o
     expect_status "a unit that does not parse" 2
     expect_said "a unit that does not parse" "nested_zo.c: does not parse"
