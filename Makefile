@@ -1,7 +1,8 @@
 # Front door over CMake: make (the library, the programs and zo-check), make
 # demo, make test, make test-sanitize, make fuzz, make bench, make
-# bench-server, make bench-check, make install, make uninstall, make clean. Each command first checks that the
-# packages it needs are installed (scripts/needs.sh) and names any missing.
+# bench-server, make bench-check, make install, make uninstall, make clean.
+# Each command first checks that the packages it needs are installed
+# (scripts/needs.sh) and names any missing.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
