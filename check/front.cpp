@@ -29,6 +29,7 @@ static void own_folder(char *out, size_t size) {
         *slash = '\0';
 }
 
+// 2, having said why, when the checker cannot be loaded.
 static int run_checker(int argc, char **argv) {
     char folder[PATH_MAX];
     own_folder(folder, sizeof folder);
@@ -47,15 +48,18 @@ static int run_checker(int argc, char **argv) {
     return check_main(argc, argv);
 }
 
-// The checker reads the command line again and tells its faults.
+// The checker reads the command line again and tells its faults. Under
+// --warn a checker that cannot be loaded never keeps the compiler from
+// running.
 int main(int argc, char **argv) {
     t_options o = {};
     std::string error;
-    if (read_options(argc, argv, &o, &error) == 0 && o.launching) {
-        std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
-                                                  o.launch.end());
-        if (!command_may_call_zo(compiler_command))
-            return run_command(o.launch);
-    }
-    return run_checker(argc, argv);
+    if (read_options(argc, argv, &o, &error) != 0 || !o.launching)
+        return run_checker(argc, argv);
+    std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
+                                              o.launch.end());
+    if (!command_may_call_zo(compiler_command))
+        return run_command(o.launch);
+    int status = run_checker(argc, argv);
+    return o.warn ? run_command(o.launch) : status;
 }

@@ -119,6 +119,24 @@ launch() {
     expect_said "a compiler that does not exist" "zo-check: cannot run ./no-such-compiler:"
 }
 
+# A zo-check whose checker (and Clang with it) cannot be loaded: one line
+# and status 2; as a launcher under --warn the compiler still runs.
+load() {
+    cd "$work" || fail "no $work"
+    mkdir -p lonely
+    cp "$zo_check" lonely/zo-check
+    run lonely/zo-check clean.c -- -I"$src/util"
+    expect_status "no checker" 2
+    expect_said "no checker" "zo-check: cannot load the checker: "
+    [ "$(echo "$said" | wc -l)" = 1 ] || fail "no checker: more than one line: $said"
+    run lonely/zo-check --launch "$cc" -I"$src/util" -c clean.c -o lonely.o
+    expect_status "no checker, launching" 2
+    [ ! -e lonely.o ] || fail "the compiler ran although the check failed"
+    run lonely/zo-check --warn --launch "$cc" -I"$src/util" -c clean.c -o lonely.o
+    expect_status "no checker, launching under --warn" 0
+    [ -f lonely.o ] || fail "a checker that did not load blocked the compiler under --warn"
+}
+
 database() {
     cd "$work" || fail "no $work"
     mkdir -p db
@@ -225,7 +243,7 @@ corpus() {
 }
 
 case "$check" in
-launch | database)
+launch | database | load)
     units
     "$check"
     ;;
