@@ -5,16 +5,28 @@
 
 #include <stdlib.h>
 
-/* A named row of the tag rules, or the closing null row past them. */
-static constexpr t_color zo_fmt_color_row(size_t i) {
-    return i < ZO_TAG_RANDOM ? t_color{g_tag_rules[i].tag, g_tag_rules[i].code} : t_color{0, 0};
+#define ZO_FMT_COLOR_ROW(tag, code, pick) t_color{tag, code},
+constexpr t_color g_colors[ZO_COLOR_COUNT + 1] = {
+    ZO_SPEC_COLOR_ROWS(ZO_FMT_COLOR_ROW) t_color{0, 0}
+};
+#undef ZO_FMT_COLOR_ROW
+
+/* The order of g_colors is part of its contract ({ran} is documented to
+ * pick among its first six): a reordered list of tags stops here. */
+static constexpr bool zo_fmt_colors_in_order(const char *tags) {
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++)
+        for (size_t c = 0; c < ZO_TAG_LEN; c++)
+            if (g_colors[i].tag[c] != tags[i * ZO_TAG_LEN + c])
+                return false;
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++)
+        if (((int8_t)i < g_tag_index.pick_count) != (g_tag_rules[i].pick == (int8_t)i))
+            return false;
+    return tags[ZO_COLOR_COUNT * ZO_TAG_LEN] == '\0';
 }
 
-constexpr t_color g_colors[ZO_TAG_RANDOM + 1] = {
-    zo_fmt_color_row(0), zo_fmt_color_row(1), zo_fmt_color_row(2),  zo_fmt_color_row(3),
-    zo_fmt_color_row(4), zo_fmt_color_row(5), zo_fmt_color_row(6),  zo_fmt_color_row(7),
-    zo_fmt_color_row(8), zo_fmt_color_row(9), zo_fmt_color_row(10), zo_fmt_color_row(11),
-};
+static_assert(zo_fmt_colors_in_order("{red}{gre}{yel}{blu}{mag}{cya}{bla}{eoc}{bol}{und}{inv}"),
+              "g_colors holds the named tags in their documented order, the picked first");
+static_assert(g_tag_index.pick_count == 6, "{ran} picks among six colours");
 
 /* NO_COLOR set and not empty (no-color.org): a tag still reads as a tag but
  * adds nothing. Read once while the library loads and never written again,
@@ -27,26 +39,25 @@ __attribute__((constructor)) static void zo_fmt_read_no_color(void) {
     g_no_color = value && *value;
 }
 
-/* The escape sequence of the tag at the cursor and its length in *len; the
- * cursor then moves past the tag. Null, with nothing moved or taken, when no
- * tag begins there. */
-const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len) {
-    t_fmt_tag tag = zo_spec_read_tag(*cursor);
-    if (tag.row < 0)
-        return 0;
-    const t_tag_rule *rule = &g_tag_rules[tag.row];
-    if (tag.takes_int)
+/* The escape sequence of a tag and its length in *len; {ran} takes its int
+ * here. */
+const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len) {
+    const t_tag_rule *rule = &g_tag_rules[tag->row];
+    if (tag->takes_int)
         rule = &g_tag_rules[zo_spec_random_row(va_arg(*ap, int))];
-    *cursor += tag.length;
     *len = g_no_color ? 0 : rule->code_len;
     return g_no_color ? "" : rule->code;
 }
 
-/* On a tag, *result becomes a new heap string ending in its sequence; the
- * old one is not released, its owner still holds it. */
+/* On a tag at the cursor, *result becomes a new heap string ending in its
+ * sequence and the cursor moves past the tag; the old string is not
+ * released, its owner still holds it. Elsewhere nothing moves or is taken. */
 void zo_printf_color(char **result, const char **cursor, va_list *ap) {
+    t_fmt_tag tag = zo_spec_read_tag(*cursor);
+    if (tag.row < 0)
+        return;
     size_t len;
-    const char *code = zo_fmt_color_code(cursor, ap, &len);
-    if (code)
-        *result = zo_strjoin(*result, code);
+    const char *code = zo_fmt_tag_code(&tag, ap, &len);
+    *cursor += tag.length;
+    *result = zo_strjoin(*result, code);
 }

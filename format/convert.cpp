@@ -1,50 +1,73 @@
-/* Conversions: g_convs defined from the rules of zo_spec.h, the engine's
+/* Conversions: g_convs defined from the rules of zo_spec.hpp, the engine's
  * pieces (one argument each, no heap), zo_transform and the four public
  * converters over them. */
 #include "zo_format.h"
 
 #include <string.h>
 
-/* The flags a rule accepts as text, in the order "#0- +". */
+/* The flags a rule accepts as text, in the order of the flag rules. */
 static constexpr void zo_fmt_flags_text(char *out, uint8_t accepts) {
-    const char all[] = "#0- +";
     size_t n = 0;
-    for (size_t i = 0; all[i]; i++)
-        if (accepts & zo_spec_flag_bit(all[i]))
-            out[n++] = all[i];
+    for (const t_flag_rule &rule : g_flag_rules)
+        if (accepts & rule.bit)
+            out[n++] = rule.flag;
 }
 
 typedef char *(*t_converter)(t_fmt *, va_list *);
 
-/* Each kind's public converter, by ZO_KIND_*. */
-static constexpr t_converter g_fmt_converters[] = {
-    0, zo_signed_conversion, zo_unsigned_conversion, zo_str_conversion, zo_char_conversion,
+/* Each kind's public converter. */
+typedef struct s_fmt_converter {
+    uint8_t kind;
+    t_converter convert;
+} t_fmt_converter;
+
+static constexpr t_fmt_converter g_fmt_converters[] = {
+    {ZO_KIND_NONE,     0                     },
+    {ZO_KIND_SIGNED,   zo_signed_conversion  },
+    {ZO_KIND_UNSIGNED, zo_unsigned_conversion},
+    {ZO_KIND_STRING,   zo_str_conversion     },
+    {ZO_KIND_CHAR,     zo_char_conversion    },
 };
+
+static constexpr bool zo_fmt_converters_by_kind() {
+    for (size_t i = 0; i < sizeof g_fmt_converters / sizeof g_fmt_converters[0]; i++)
+        if (g_fmt_converters[i].kind != i)
+            return false;
+    return sizeof g_fmt_converters / sizeof g_fmt_converters[0] == ZO_KIND_CHAR + 1;
+}
+
+static_assert(zo_fmt_converters_by_kind(), "g_fmt_converters is indexed by ZO_KIND_*");
 
 /* The public row of a rule: its letter, flags as text, digits, converter and
  * '#' form. */
-static constexpr t_conv zo_fmt_conv_row(size_t i) {
-    const t_conv_rule &rule = g_conv_rules[i];
+static constexpr t_conv zo_fmt_conv_row(const t_conv_rule *rule) {
     t_conv row = {};
-    row.conv = rule.letter;
-    zo_fmt_flags_text(row.flags, rule.accepts);
-    for (size_t n = 0; n < rule.radix; n++)
-        row.base[n] = rule.digits[n];
-    row.convert = g_fmt_converters[rule.kind];
-    row.sharp = rule.alt == ZO_ALT_OCTAL    ? zo_pad_sharp_o
-                : rule.alt == ZO_ALT_PREFIX ? zo_pad_sharp_xb
-                                            : 0;
+    row.conv = rule->letter;
+    zo_fmt_flags_text(row.flags, rule->accepts);
+    for (size_t n = 0; n < rule->radix; n++)
+        row.base[n] = rule->digits[n];
+    row.convert = g_fmt_converters[rule->kind].convert;
+    row.sharp = zo_fmt_alt_form(rule->alt)->sharp;
     return row;
 }
 
-constexpr t_conv g_convs[ZO_CONV_COUNT] = {
-    zo_fmt_conv_row(0), zo_fmt_conv_row(1), zo_fmt_conv_row(2),
-    zo_fmt_conv_row(3), zo_fmt_conv_row(4), zo_fmt_conv_row(5),
-    zo_fmt_conv_row(6), zo_fmt_conv_row(7), zo_fmt_conv_row(8),
-};
+#define ZO_FMT_CONV_ROW(letter, ...) zo_fmt_conv_row(zo_spec_rule(letter)),
+constexpr t_conv g_convs[ZO_CONV_COUNT] = {ZO_SPEC_CONV_ROWS(ZO_FMT_CONV_ROW)};
+#undef ZO_FMT_CONV_ROW
+
+/* The order of g_convs is part of its contract: a reordered list of rows
+ * stops here. */
+static constexpr bool zo_fmt_convs_in_order(const char *letters) {
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++)
+        if (g_convs[i].conv != letters[i])
+            return false;
+    return letters[ZO_CONV_COUNT] == '\0';
+}
+
+static_assert(zo_fmt_convs_in_order("diuoxXbsc"), "g_convs holds d i u o x X b s c in this order");
 
 const t_conv *zo_fmt_row(char conv) {
-    int8_t at = g_letter_index.rule[(unsigned char)conv];
+    int8_t at = g_letter_index.row[(unsigned char)conv];
     return at < 0 ? 0 : &g_convs[at];
 }
 
@@ -72,23 +95,31 @@ static void zo_fmt_piece_signed(t_piece *p, const t_fmt_spec *s, const t_conv_ru
         p, zo_digits_signed(p->buf + sizeof p->buf, value, rule->digits, rule->radix, sign));
 }
 
-/* 64 bits for l, ll and j, 32 for the rest; a pointer ('p') is read as one
- * and shows its low 32 bits unless it is wide too. */
-static uint64_t zo_fmt_unsigned_arg(const t_fmt_spec *s, va_list *ap) {
-    if (s->value == ZO_ARG_POINTER) {
-        uint64_t value = (uintptr_t)va_arg(*ap, void *);
-        return s->wide ? value : (uint32_t)value;
-    }
-    if (s->wide)
+/* 64 bits for l, ll and j, 32 for the rest. */
+static uint64_t zo_fmt_unsigned_arg(int wide, va_list *ap) {
+    if (wide)
         return va_arg(*ap, unsigned long long);
     return va_arg(*ap, unsigned int);
 }
 
-static void zo_fmt_piece_unsigned(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
-                                  va_list *ap) {
-    uint64_t value = zo_fmt_unsigned_arg(s, ap);
+static void zo_fmt_piece_digits(t_piece *p, uint64_t value, const t_conv_rule *rule) {
     zo_fmt_piece_at(p,
                     zo_digits_unsigned(p->buf + sizeof p->buf, value, rule->digits, rule->radix));
+}
+
+static void zo_fmt_piece_u32(t_piece *p, const t_fmt_spec *, const t_conv_rule *rule, va_list *ap) {
+    zo_fmt_piece_digits(p, va_arg(*ap, unsigned int), rule);
+}
+
+static void zo_fmt_piece_u64(t_piece *p, const t_fmt_spec *, const t_conv_rule *rule, va_list *ap) {
+    zo_fmt_piece_digits(p, va_arg(*ap, unsigned long long), rule);
+}
+
+/* A pointer shows its low 32 bits unless its modifier is wide. */
+static void zo_fmt_piece_pointer(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
+                                 va_list *ap) {
+    uint64_t value = (uintptr_t)va_arg(*ap, void *);
+    zo_fmt_piece_digits(p, s->wide ? value : (uint32_t)value, rule);
 }
 
 /* The low 8 bits; a zero character gives the empty text. */
@@ -111,14 +142,35 @@ static void zo_fmt_piece_str(t_piece *p, const t_fmt_spec *s, const t_conv_rule 
 
 typedef void (*t_piece_fn)(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
 
-/* Each kind's piece, by ZO_KIND_*. */
-static const t_piece_fn g_fmt_pieces[] = {
-    0, zo_fmt_piece_signed, zo_fmt_piece_unsigned, zo_fmt_piece_str, zo_fmt_piece_char,
+/* The piece of each thing a specification takes. */
+typedef struct s_fmt_piece_row {
+    uint8_t takes;
+    t_piece_fn piece;
+} t_fmt_piece_row;
+
+static constexpr t_fmt_piece_row g_fmt_pieces[] = {
+    {ZO_ARG_NONE,    0                   },
+    {ZO_ARG_INT,     zo_fmt_piece_signed },
+    {ZO_ARG_U32,     zo_fmt_piece_u32    },
+    {ZO_ARG_U64,     zo_fmt_piece_u64    },
+    {ZO_ARG_STRING,  zo_fmt_piece_str    },
+    {ZO_ARG_CHAR,    zo_fmt_piece_char   },
+    {ZO_ARG_POINTER, zo_fmt_piece_pointer},
 };
 
-/* Takes the one argument of a valid specification into the piece. */
+static constexpr bool zo_fmt_pieces_by_takes() {
+    for (size_t i = 0; i < sizeof g_fmt_pieces / sizeof g_fmt_pieces[0]; i++)
+        if (g_fmt_pieces[i].takes != i)
+            return false;
+    return sizeof g_fmt_pieces / sizeof g_fmt_pieces[0] == ZO_ARG_POINTER + 1;
+}
+
+static_assert(zo_fmt_pieces_by_takes(), "g_fmt_pieces is indexed by ZO_ARG_*");
+
+/* Takes the one argument of a valid specification into the piece, by what
+ * it takes. */
 void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap) {
-    g_fmt_pieces[rule->kind](p, s, rule, ap);
+    g_fmt_pieces[s->takes].piece(p, s, rule, ap);
 }
 
 /* New heap string in a zeroed block of zo_fmt_room bytes, caller releases
@@ -129,6 +181,7 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     const t_conv_rule *rule = &g_conv_rules[row - g_convs];
     r->entry = *row;
     t_fmt_spec s = zo_fmt_spec_of(r);
+    s.takes = zo_spec_row_takes(&s);
     t_piece p;
     zo_fmt_take(&p, &s, rule, ap);
     size_t room = zo_fmt_room(r->width, p.len);
@@ -149,7 +202,7 @@ char *zo_signed_conversion(t_fmt *r, va_list *ap) {
 
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap) {
     t_fmt_spec s = zo_fmt_spec_of(r);
-    uint64_t value = zo_fmt_unsigned_arg(&s, ap);
+    uint64_t value = zo_fmt_unsigned_arg(s.wide, ap);
     return zo_ulltoa_base(value, zo_fmt_row(r->conv)->base);
 }
 

@@ -8,7 +8,7 @@
 #endif
 
 #include "zo.h"
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,22 +45,20 @@ template <class Position, class Type> void argument_is_not_an_object_pointer();
 
 namespace detail {
 
-// What an argument is, as far as a conversion cares.
-enum t_arg_kind { arg_int32, arg_int64, arg_string, arg_pointer, arg_other };
-
-template <class T> constexpr t_arg_kind arg_kind_of() {
+// What an argument is, as far as a conversion cares: ZO_ARGK_*.
+template <class T> constexpr std::uint8_t arg_kind_of() {
     using U = std::decay_t<T>;
     if constexpr (std::is_integral_v<U> && sizeof(U) <= 4)
-        return arg_int32;
+        return ZO_ARGK_INT32;
     else if constexpr (std::is_integral_v<U> && sizeof(U) == 8)
-        return arg_int64;
+        return ZO_ARGK_INT64;
     else if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, char *> ||
                        std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
-        return arg_string;
+        return ZO_ARGK_STRING;
     else if constexpr (std::is_pointer_v<U> && !std::is_function_v<std::remove_pointer_t<U>>)
-        return arg_pointer;
+        return ZO_ARGK_POINTER;
     else
-        return arg_other;
+        return ZO_ARGK_OTHER;
 }
 
 // A view has no terminator of its own: it is copied into one, on the stack
@@ -85,11 +83,13 @@ struct t_view_text {
     }
 };
 
-// Each argument as the C function reads it: integers promoted as through
-// "...", strings as terminated text, object pointers as void pointers.
-template <class T> constexpr auto hold(const T &value) {
+// Each argument held as the C function reads it: integers promoted as
+// through "...", strings as terminated text, object pointers as void
+// pointers; a view as a terminated copy (t_view_text), which passed_to_c
+// then hands over as its text.
+template <class T> constexpr auto held_for_c(const T &value) {
     using U = std::decay_t<T>;
-    static_assert(arg_kind_of<U>() != arg_other,
+    static_assert(arg_kind_of<U>() != ZO_ARGK_OTHER,
                   "zo takes integers, strings and object pointers only");
     if constexpr (std::is_integral_v<U>)
         return +value;
@@ -101,15 +101,15 @@ template <class T> constexpr auto hold(const T &value) {
         return static_cast<const void *>(value);
 }
 
-inline t_view_text hold(std::string_view value) {
+inline t_view_text held_for_c(std::string_view value) {
     return t_view_text(value);
 }
 
-template <class T> constexpr const T &pass(const T &value) {
+template <class T> constexpr const T &passed_to_c(const T &value) {
     return value;
 }
 
-inline const char *pass(const t_view_text &view) {
+inline const char *passed_to_c(const t_view_text &view) {
     return view.text;
 }
 
@@ -198,119 +198,18 @@ constexpr void refuse_warning(const t_fmt_warning &w) {
     unsigned char flag = static_cast<unsigned char>(w.what[0]);
     switch (w.kind) {
     case ZO_WARN_CONV:
-        refuse_char(g_unsupported, w.conv);
+        refuse_char(g_unsupported, w.against);
         break;
     case ZO_WARN_MOD_CONV:
-        refuse_char(g_modifier, w.conv);
+        refuse_char(g_modifier, w.against);
         break;
     case ZO_WARN_FLAG_CONV:
-        refuse_char(*g_flags.with_conv[flag], w.conv);
+        refuse_char(*g_flags.with_conv[flag], w.against);
         break;
     default:
-        refuse_char(*g_flags.with_flag[flag], w.conv);
+        refuse_char(*g_flags.with_flag[flag], w.against);
         break;
     }
-}
-
-// What is wrong with a call, the first thing the check meets: the format
-// from left to right, then the number of arguments, then each argument.
-enum t_problem {
-    problem_none,
-    problem_null_format,
-    problem_warning, // a run-time check would print t_verdict.warning
-    problem_ends_inside,
-    problem_overflow,
-    problem_p_32_bits,
-    problem_too_few,
-    problem_too_many,
-    problem_64_bit_for_int, // the argument problems, at t_verdict.position
-    problem_64_bit_for_32,
-    problem_32_bit_for_64,
-    problem_z_32_bits,
-    problem_not_integer,
-    problem_not_string,
-    problem_not_pointer,
-};
-
-struct t_verdict {
-    int problem;
-    t_fmt_warning warning;
-    std::size_t position; // from 1
-};
-
-// One value the format takes from the argument list: ZO_ARG_* and whether a
-// 'z' modifier asked for it.
-struct t_take {
-    std::uint8_t value;
-    bool z;
-};
-
-// What a whole format takes, in order; count goes on past the room, which
-// is one more than the arguments given.
-template <std::size_t N> struct t_takes {
-    t_take at[N + 1];
-    std::size_t count;
-};
-
-template <std::size_t N> constexpr void take(t_takes<N> *takes, std::uint8_t value, bool z) {
-    if (takes->count <= N)
-        takes->at[takes->count] = t_take{value, z};
-    takes->count++;
-}
-
-// at: the characters after a '%'; *length: how many of them the conversion reads.
-template <std::size_t N>
-constexpr int judge_spec(const char *at, t_takes<N> *takes, t_verdict *v, std::uint32_t *length) {
-    t_fmt_warnings warnings = {};
-    t_fmt_spec s = zo_spec_parse(at, &warnings);
-    *length = s.length;
-    if (s.overflow)
-        return problem_overflow;
-    if (s.letter == '\0')
-        return problem_ends_inside;
-    if (warnings.count > 0) {
-        v->warning = warnings.at[0];
-        return problem_warning;
-    }
-    if (s.width_from == ZO_COUNT_ARG)
-        take(takes, ZO_ARG_INT, false);
-    if (s.precision_from == ZO_COUNT_ARG)
-        take(takes, ZO_ARG_INT, false);
-    if (s.value == ZO_ARG_POINTER && !s.wide)
-        return problem_p_32_bits;
-    if (s.value != ZO_ARG_NONE)
-        take(takes, s.value, s.modifier[0] == 'z');
-    return problem_none;
-}
-
-// at: a '{'. Returns how many characters it stands for: a '{' that begins
-// no tag is one ordinary character.
-template <std::size_t N> constexpr std::uint32_t judge_tag(const char *at, t_takes<N> *takes) {
-    t_fmt_tag tag = zo_spec_read_tag(at);
-    if (tag.row < 0)
-        return 1;
-    if (tag.takes_int)
-        take(takes, ZO_ARG_INT, false);
-    return tag.length;
-}
-
-// The walk of the run-time driver: a '%' begins a specification, a '{' may
-// begin a tag, anything else is text. Stops at the first problem.
-template <std::size_t N>
-constexpr int judge_walk(const char *format, t_takes<N> *takes, t_verdict *v) {
-    for (std::size_t i = 0; format[i] != '\0';) {
-        std::uint32_t length = 0;
-        if (format[i] == '%') {
-            if (int problem = judge_spec(format + i + 1, takes, v, &length))
-                return problem;
-            i += 1 + length;
-        } else if (format[i] == '{') {
-            i += judge_tag(format + i, takes);
-        } else {
-            i++;
-        }
-    }
-    return problem_none;
 }
 
 // Any pointer but one to a function: void pointers and text included.
@@ -318,72 +217,44 @@ template <class T>
 constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
                                    !std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>;
 
-// What one argument is, as the checks of its type see it.
-struct t_arg {
-    t_arg_kind kind;
-    bool object_pointer;
+// What one argument is, as the judge sees its type.
+template <class A> constexpr t_judge_arg arg_of() {
+    return t_judge_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
+}
+
+// The whole call: its format, walked by the engine's reader, against the
+// arguments' types.
+template <class... Args> constexpr t_verdict judge(const char *format) {
+    const t_judge_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
+    return zo_spec_judge(format, args, sizeof...(Args));
+}
+
+// A refusal and the problem it names.
+struct t_refusal_row {
+    int problem;
+    t_refusal refuse;
 };
 
-template <class A> constexpr t_arg arg_of() {
-    return t_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
+constexpr void refuse_by(const t_refusal_row *rows, std::size_t count, int problem) {
+    for (std::size_t i = 0; i < count; i++)
+        if (rows[i].problem == problem)
+            rows[i].refuse();
 }
 
-constexpr int judge_integer(t_take take, t_arg_kind kind) {
-    if (kind != arg_int32 && kind != arg_int64)
-        return problem_not_integer;
-    if (take.value == ZO_ARG_U64)
-        return kind == arg_int32 ? problem_32_bit_for_64 : problem_none;
-    if (kind != arg_int64)
-        return problem_none;
-    if (take.value != ZO_ARG_U32)
-        return problem_64_bit_for_int;
-    return take.z ? problem_z_32_bits : problem_64_bit_for_32;
-}
-
-// An argument against what the format takes at its place.
-constexpr int judge_argument(t_take take, t_arg arg) {
-    if (take.value == ZO_ARG_STRING)
-        return arg.kind == arg_string ? problem_none : problem_not_string;
-    if (take.value == ZO_ARG_POINTER)
-        return arg.object_pointer ? problem_none : problem_not_pointer;
-    return judge_integer(take, arg.kind);
-}
-
-// The whole call: its format, read by the engine's reader, against the
-// arguments' types. Pure, so that it also runs at run time.
-template <class... Args> constexpr t_verdict judge(const char *format) {
-    t_verdict v = {};
-    if (format == nullptr) {
-        v.problem = problem_null_format;
-        return v;
-    }
-    t_takes<sizeof...(Args)> takes = {};
-    v.problem = judge_walk(format, &takes, &v);
-    if (v.problem == problem_none && takes.count > sizeof...(Args))
-        v.problem = problem_too_few;
-    if (v.problem == problem_none && takes.count < sizeof...(Args))
-        v.problem = problem_too_many;
-    const t_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
-    for (std::size_t i = 0; v.problem == problem_none && i < sizeof...(Args); i++) {
-        v.problem = judge_argument(takes.at[i], args[i]);
-        v.position = i + 1;
-    }
-    return v;
-}
-
-// The refusals of an argument, in the order of t_problem from
-// problem_64_bit_for_int on.
+// The refusals of an argument.
 template <class P, class T> constexpr void refuse_argument(int problem) {
-    constexpr t_refusal by_problem[] = {
-        &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>,
-        &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>,
-        &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>,
-        &zu_reads_32_bits_use_lu<P, T>,
-        &argument_is_not_an_integer<P, T>,
-        &argument_is_not_a_string<P, T>,
-        &argument_is_not_an_object_pointer<P, T>,
+    // clang-format off
+    constexpr t_refusal_row by_problem[] = {
+        {ZO_PROBLEM_64_BIT_FOR_INT, &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>},
+        {ZO_PROBLEM_64_BIT_FOR_32,  &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>},
+        {ZO_PROBLEM_32_BIT_FOR_64,  &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>},
+        {ZO_PROBLEM_Z_32_BITS,      &zu_reads_32_bits_use_lu<P, T>},
+        {ZO_PROBLEM_NOT_INTEGER,    &argument_is_not_an_integer<P, T>},
+        {ZO_PROBLEM_NOT_STRING,     &argument_is_not_a_string<P, T>},
+        {ZO_PROBLEM_NOT_POINTER,    &argument_is_not_an_object_pointer<P, T>},
     };
-    by_problem[problem - problem_64_bit_for_int]();
+    // clang-format on
+    refuse_by(by_problem, sizeof by_problem / sizeof by_problem[0], problem);
 }
 
 template <class... Args, std::size_t... I>
@@ -394,28 +265,26 @@ constexpr void refuse_at(const t_verdict &v, std::index_sequence<I...>) {
      ...);
 }
 
-// The refusals that name nothing, in the order of t_problem; null where the
-// problem names more.
-inline constexpr t_refusal g_plain_refusals[] = {
-    nullptr,
-    &format_is_a_null_pointer,
-    nullptr,
-    &format_ends_inside_a_specification,
-    &width_or_precision_does_not_fit_an_int,
-    &p_shows_32_bits_use_lp,
-    &too_few_arguments,
-    &too_many_arguments,
+// The refusals that name nothing.
+inline constexpr t_refusal_row g_plain_refusals[] = {
+    {ZO_PROBLEM_NULL_FORMAT, &format_is_a_null_pointer              },
+    {ZO_PROBLEM_ENDS_INSIDE, &format_ends_inside_a_specification    },
+    {ZO_PROBLEM_OVERFLOW,    &width_or_precision_does_not_fit_an_int},
+    {ZO_PROBLEM_P_32_BITS,   &p_shows_32_bits_use_lp                },
+    {ZO_PROBLEM_TOO_FEW,     &too_few_arguments                     },
+    {ZO_PROBLEM_TOO_MANY,    &too_many_arguments                    },
 };
 
 // Turns a verdict into the compiler's error: the call of the function named
 // after the problem.
 template <class... Args> constexpr void refuse(const t_verdict &v) {
-    if (v.problem == problem_none)
+    if (v.problem == ZO_PROBLEM_NONE)
         return;
-    if (v.problem == problem_warning)
+    if (v.problem == ZO_PROBLEM_WARNING)
         refuse_warning(v.warning);
-    else if (v.problem < problem_64_bit_for_int)
-        g_plain_refusals[v.problem]();
+    else if (v.problem < ZO_PROBLEM_64_BIT_FOR_INT)
+        refuse_by(g_plain_refusals, sizeof g_plain_refusals / sizeof g_plain_refusals[0],
+                  v.problem);
     else
         refuse_at<Args...>(v, std::index_sequence_for<Args...>{});
 }
@@ -459,18 +328,18 @@ template <class... Args> using format_string = basic_format_string<std::type_ide
 
 // The same as the C functions of the same names, results included.
 template <class... Args> int print(format_string<Args...> fmt, Args &&...args) {
-    return zo_printf(fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 template <class... Args> int dprint(int fd, format_string<Args...> fmt, Args &&...args) {
-    return zo_dprintf(fd, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
 // fit an int.
 template <class... Args> std::string format(format_string<Args...> fmt, Args &&...args) {
     detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
+    int len = zo_asprintf(&text.data, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
     if (len < 0)
         return std::string();
     return std::string(text.data, static_cast<std::size_t>(len));
@@ -480,7 +349,7 @@ template <class... Args> std::string format(format_string<Args...> fmt, Args &&.
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
 int format_to(char *buf, std::size_t size, format_string<Args...> fmt, Args &&...args) {
-    return zo_snprintf(buf, size, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_snprintf(buf, size, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 } // namespace zo

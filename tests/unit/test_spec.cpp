@@ -1,8 +1,8 @@
-// The reader of zo_spec.h: what it reads and what each check
+// The reader of zo_spec.hpp: what it reads and what each check
 // returns, at compile time (static_assert) and at run time from one table,
 // and the tables the public g_convs and g_colors are defined from.
 #include "zo_format.h"
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <climits>
 #include <cstring>
@@ -28,15 +28,15 @@ static_assert(parsed("-5.2ld").letter == 'd' && parsed("-5.2ld").width == 5 &&
 static_assert(parsed("-5.2ld").flags == ZO_FLAG_MINUS && parsed("-5.2ld").valid == 1);
 static_assert(parsed("*.*s").width_from == ZO_COUNT_ARG &&
               parsed("*.*s").precision_from == ZO_COUNT_ARG &&
-              parsed("*.*s").value == ZO_ARG_STRING);
+              parsed("*.*s").takes == ZO_ARG_STRING);
 static_assert(parsed("p").conv == 'x' && parsed("p").flags == ZO_FLAG_SHARP &&
-              parsed("p").value == ZO_ARG_POINTER);
-static_assert(parsed("U").value == ZO_ARG_U64 && parsed("D").value == ZO_ARG_INT);
-static_assert(parsed("%").valid == 0 && parsed("%").value == ZO_ARG_NONE);
+              parsed("p").takes == ZO_ARG_POINTER);
+static_assert(parsed("U").takes == ZO_ARG_U64 && parsed("D").takes == ZO_ARG_INT);
+static_assert(parsed("%").valid == 0 && parsed("%").takes == ZO_ARG_NONE);
 static_assert(parsed("2147483648d").overflow == 1 && parsed("2147483647d").overflow == 0);
 static_assert(parsed("-5").letter == '\0' && parsed("-5").length == 2);
 static_assert(warnings_of("#d").count == 1 && warnings_of("#d").at[0].kind == ZO_WARN_FLAG_CONV &&
-              warnings_of("#d").at[0].what[0] == '#' && warnings_of("#d").at[0].conv == 'd');
+              warnings_of("#d").at[0].what[0] == '#' && warnings_of("#d").at[0].against == 'd');
 static_assert(parsed("#d").flags == 0, "the '#' on d is dropped");
 static_assert(warnings_of("hhs").at[0].kind == ZO_WARN_MOD_CONV &&
               warnings_of("hhs").at[0].what[1] == 'h');
@@ -51,7 +51,7 @@ std::string codes(const t_fmt_warnings &w) {
     for (uint32_t i = 0; i < w.count; i++) {
         const t_fmt_warning &x = w.at[i];
         const char *kind[] = {"conv", "mod", "flag", "pair"};
-        out += std::string(kind[x.kind]) + "(" + x.what + "," + x.conv + ")";
+        out += std::string(kind[x.kind]) + "(" + x.what + "," + x.against + ")";
     }
     return out;
 }
@@ -106,7 +106,7 @@ TEST(FmtSpec, ReadAndCheckedRecords) {
         EXPECT_EQ(s.letter, c.letter) << c.at;
         EXPECT_EQ(s.conv, c.conv) << c.at;
         EXPECT_EQ(s.valid, c.valid) << c.at;
-        EXPECT_EQ(s.value, c.value) << c.at;
+        EXPECT_EQ(s.takes, c.value) << c.at;
         EXPECT_EQ(s.length, c.length) << c.at;
         EXPECT_EQ(codes(w), c.warnings) << c.at;
     }
@@ -142,16 +142,16 @@ TEST(FmtSpec, PlainSpecificationsAreThoseTheChecksLeaveAlone) {
                         zo_spec_check_mod(&checked, &w);
                         zo_spec_check_flags(&checked, &w);
                         zo_spec_rewrite(&checked, &w);
-                        checked.valid = zo_spec_check_conv(&checked, &w) == 0;
-                        checked.value = zo_spec_value_of(&checked);
+                        checked.valid = zo_spec_check_converts(&checked, &w);
+                        checked.takes = zo_spec_takes_of(&checked);
                         zo_spec_accept_plain(&s);
                         ASSERT_EQ(codes(w), "") << at << " " << star;
                         ASSERT_EQ(s.flags, checked.flags) << at << " " << star;
                         ASSERT_STREQ(s.order, checked.order) << at;
                         ASSERT_EQ(s.conv, checked.conv) << at;
-                        ASSERT_EQ(s.rule, checked.rule) << at;
+                        ASSERT_EQ(s.row, checked.row) << at;
                         ASSERT_EQ(s.valid, checked.valid) << at;
-                        ASSERT_EQ(s.value, checked.value) << at;
+                        ASSERT_EQ(s.takes, checked.takes) << at;
                     }
     // Bare letters and flagged ones alike: the shortcut is taken, not just allowed.
     const struct {
@@ -198,13 +198,45 @@ TEST(FmtSpec, StarPrecisionValueDecidesTheZeroFlag) {
     }
 }
 
+// Each modifier is found by its text, the longer one first, whatever its row.
+TEST(FmtSpec, ModifiersFoundByTheirText) {
+    for (const t_mod_rule &rule : g_mod_rules) {
+        std::string at = std::string(rule.text) + "d";
+        EXPECT_EQ(zo_spec_mod_at(at.c_str()), &rule) << rule.text;
+        EXPECT_EQ(zo_spec_mod_named(rule.text), &rule) << rule.text;
+    }
+    EXPECT_STREQ(zo_spec_mod_at("hhd")->text, "hh");
+    EXPECT_STREQ(zo_spec_mod_at("lld")->text, "ll");
+    EXPECT_STREQ(zo_spec_mod_at("lhd")->text, "l");
+    EXPECT_EQ(zo_spec_mod_at("qd"), nullptr);
+    EXPECT_EQ(zo_spec_mod_at(""), nullptr);
+    EXPECT_EQ(zo_spec_mod_named("lll"), nullptr);
+    // What a row takes and refuses is in its row: only "l" on s and c.
+    for (const t_mod_rule &rule : g_mod_rules)
+        for (char letter : std::string("diuoxXbsc")) {
+            bool refused = zo_spec_row_refuses_mod(zo_spec_rule(letter), rule.text);
+            bool expected = (letter == 's' || letter == 'c') && std::string(rule.text) != "l";
+            EXPECT_EQ(refused, expected) << letter << " " << rule.text;
+        }
+}
+
+// {ran} picks by the places its rows hold: red, green, yellow, blue,
+// magenta, cyan, and round again.
+TEST(FmtSpec, RandomTagPicksBySixPlaces) {
+    const char *const picked[] = {"{red}", "{gre}", "{yel}", "{blu}", "{mag}", "{cya}"};
+    for (int arg = -13; arg <= 13; arg++) {
+        int place = ((arg % 6) + 6) % 6;
+        EXPECT_STREQ(g_tag_rules[zo_spec_random_row(arg)].tag, picked[place]) << arg;
+    }
+}
+
 TEST(FmtSpec, TagsAndTheirRows) {
     for (size_t i = 0; i < ZO_TAG_COUNT; i++) {
         std::string text = std::string(g_tag_rules[i].tag) + "rest";
         t_fmt_tag tag = zo_spec_read_tag(text.c_str());
         EXPECT_EQ(tag.row, (int)i) << text;
         EXPECT_EQ(tag.length, 5u);
-        EXPECT_EQ(tag.takes_int, i == ZO_TAG_RANDOM) << text;
+        EXPECT_EQ(tag.takes_int, i == ZO_TAG_COUNT - 1) << text;
         EXPECT_EQ(g_tag_rules[i].code_len, strlen(g_tag_rules[i].code)) << text;
     }
     for (const char *text : {"{", "{r", "{re", "{red", "{Red}", "{xyz}", "{ran", "x{red}"})
@@ -228,7 +260,7 @@ TEST(FmtSpec, PublicTablesComeFromTheRules) {
     EXPECT_STREQ(g_convs[3].flags, "#0-");
     // Texts, not addresses: a sanitized build does not merge the literals of
     // the header's rules across translation units.
-    for (size_t i = 0; i < ZO_TAG_RANDOM; i++) {
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++) {
         EXPECT_STREQ(g_colors[i].tag, g_tag_rules[i].tag);
         EXPECT_STREQ(g_colors[i].code, g_tag_rules[i].code);
     }
