@@ -56,7 +56,7 @@ each_unit() {
 } >"$work/calls500.c"
 
 flags_c=(-std=c11 -I"$src/util")
-flags_cxx=(-x c++ -std=c++17 -fno-exceptions -fno-rtti -I"$src/util" -I"$build/include")
+flags_cxx=(-x c++ -std=c++17 -fno-exceptions -fno-rtti -I"$src/util")
 server_units=("$src"/server/*.cpp)
 
 row() {

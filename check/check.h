@@ -3,8 +3,8 @@
 #ifndef ZO_CHECK_CHECK_H
 #define ZO_CHECK_CHECK_H
 
-#include "judge_interim.h"
 #include "options.h"
+#include "zo_spec.hpp"
 
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Expr.h>

@@ -156,7 +156,7 @@ t_words words_of(const t_fault &f) {
     w.spec = shown(f.spec);
     w.type = f.type;
     w.position = std::to_string(f.verdict.position);
-    w.conv = shown(std::string(1, warning.conv));
+    w.conv = shown(std::string(1, warning.against));
     w.modifier = shown(warning.what);
     w.flag = shown(std::string(1, warning.what[0]));
     return w;

@@ -219,7 +219,7 @@ hostile_units() {
 # folders to include from.
 corpus_one() {
     local file=$1
-    local flags=(-I"$src/util" -I"$src/format" -I"$build/include" -I"$src/tests/support"
+    local flags=(-I"$src/util" -I"$src/format" -I"$src/tests/support"
                  -I"$src/fuzz" -I"$src/server" -I"$src/client")
     case $file in
     *.c) run "$zo_check" --nonliteral "$file" -- -std=c11 "${flags[@]}" ;;
