@@ -14,6 +14,12 @@ struct t_check_run {
 t_check_run run_check(const std::string &options, const std::string &file,
                       const std::string &flags);
 
+// zo-check with exactly these words after its name.
+t_check_run run_check_words(const std::string &words);
+
+// How many times what occurs in text.
+size_t count_of(const std::string &text, const std::string &what);
+
 // A file of the test's own folder holding text; its path.
 std::string write_unit(const std::string &name, const std::string &text);
 

@@ -264,13 +264,6 @@ std::string place_of(const std::string &file, const std::string &unit, const cha
     return file + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        n++;
-    return n;
-}
-
 void expect_case(const t_case &c, const std::string &options) {
     std::string unit = std::string(g_head) + c.body + "\n}\n";
     std::string file = write_unit(std::string(c.name) + ".c", unit);

@@ -85,19 +85,10 @@ TEST(CheckOptions, BadCommandLineIsOneLine) {
         {"--launch",                 "",                             "zo-check: --launch needs a compiler and its arguments\n"       },
     };
     for (const t_bad &row : rows) {
-        std::string command =
-            std::string(ZO_CHECK_BIN) + " " + row.options + " " + row.file + " 2>&1";
-        FILE *out = popen(command.c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string said;
-        char chunk[512];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, out)) > 0)
-            said.append(chunk, n);
-        int status = pclose(out);
-        EXPECT_EQ(WEXITSTATUS(status), 2) << command << "\n" << said;
-        EXPECT_EQ(said.rfind(row.said, 0), 0u) << command << "\n" << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << command << "\n" << said;
+        t_check_run run = run_check_words(std::string(row.options) + " " + row.file);
+        EXPECT_EQ(run.status, 2) << row.options << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind(row.said, 0), 0u) << row.options << "\n" << run.output;
+        EXPECT_EQ(count_of(run.output, "\n"), 1u) << row.options << "\n" << run.output;
     }
 }
 
@@ -144,26 +135,15 @@ TEST(CheckCxx, TemplateInstantiationsAreChecked) {
                                      "is not an object pointer (std::nullptr_t)"),
               std::string::npos)
         << run.output;
-    size_t warnings = 0;
-    for (size_t at = run.output.find("warning:"); at != std::string::npos;
-         at = run.output.find("warning:", at + 1))
-        warnings++;
-    EXPECT_EQ(warnings, 2u) << run.output;
+    EXPECT_EQ(count_of(run.output, "warning:"), 2u) << run.output;
 }
 
-TEST(CheckCxx, HelpDescribesTheThreeWays) {
-    std::string command = std::string(ZO_CHECK_BIN) + " --help";
-    FILE *out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string said;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, out)) > 0)
-        said.append(chunk, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(out)), 0);
+TEST(CheckOptions, HelpDescribesTheThreeWays) {
+    t_check_run run = run_check_words("--help");
+    EXPECT_EQ(run.status, 0);
     for (const char *way :
          {"<file>... [-- <compiler flags>]", "-p <build dir>", "--launch <compiler>"})
-        EXPECT_NE(said.find(way), std::string::npos) << said;
+        EXPECT_NE(run.output.find(way), std::string::npos) << run.output;
 }
 
 } // namespace
