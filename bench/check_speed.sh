@@ -49,11 +49,14 @@ each_unit() {
         echo "    zo_printf(\"%d %s {red}%-8x{eoc}\\n\", n + $i, s, u);"
         echo "    zo_dprintf(2, \"[%5.2s] %lu %lp\\n\", s, (unsigned long)l, p);"
         echo "    zo_snprintf(buf, 64, \"%*d|%-*s|%#o\", 4, n, 6, s, u);"
-        echo "    zo_printf(\"{ran}%c%c %ld\\n\", n, 'x', (long)n);"
+        echo "    zo_printf(\"{ran}%c%c %d\\n\", n, n, 'x', n);"
         echo "    zo_usage(\"%s <port> %u\", s, u);"
     done
     echo '}'
 } >"$work/calls500.c"
+# The figures are those of a clean unit: a report would be timed too.
+"$zo_check" "$work/calls500.c" -- -std=c11 -I"$src/util" ||
+    { echo "check_speed: the generated unit is not clean" >&2; exit 1; }
 
 flags_c=(-std=c11 -I"$src/util")
 flags_cxx=(-x c++ -std=c++17 -fno-exceptions -fno-rtti -I"$src/util")
