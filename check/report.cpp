@@ -24,9 +24,13 @@ typedef struct s_words {
 // The fix a note gives, from the specification; "" for none.
 typedef std::string (*t_fix)(const std::string &spec);
 
+// One message: the problem it tells (for ZO_PROBLEM_WARNING, also the kind
+// of warning, ZO_WARN_*; -1 for the others), its fix, its text.
 typedef struct s_message {
-    const char *text;
+    int problem;
+    int warning;
     t_fix fix;
+    const char *text;
 } t_message;
 
 bool is_modifier(char c) {
@@ -65,35 +69,53 @@ std::string fix_int(const std::string &) {
     return "an int is read: pass an int, or print the value with zo_lltoa_base and %s";
 }
 
-// By ZO_WARN_*: the four warnings of the run-time checks.
-const t_message g_warning_messages[] = {
-    {"'$s': unsupported conversion '$c'",                                  fix_none},
-    {"'$s': length modifier '$m' has no effect with this conversion '$c'", fix_none},
-    {"'$s': flag '$f' has no effect with this conversion '$c'",            fix_none},
-    {"'$s': flag '$f' is ignored when another flag '$c' is present",       fix_none},
+// Every message, in the order of ZO_PROBLEM_*: the wording of zo.hpp's
+// refusals, one message per fault.
+constexpr t_message g_messages[] = {
+    {ZO_PROBLEM_NULL_FORMAT,    -1,                fix_none,   "the format is a null pointer"                          },
+    {ZO_PROBLEM_WARNING,        ZO_WARN_CONV,      fix_none,   "'$s': unsupported conversion '$c'"                     },
+    {ZO_PROBLEM_WARNING,        ZO_WARN_MOD_CONV,  fix_none,
+     "'$s': length modifier '$m' has no effect with this conversion '$c'"                                              },
+    {ZO_PROBLEM_WARNING,        ZO_WARN_FLAG_CONV, fix_none,
+     "'$s': flag '$f' has no effect with this conversion '$c'"                                                         },
+    {ZO_PROBLEM_WARNING,        ZO_WARN_FLAG_FLAG, fix_none,
+     "'$s': flag '$f' is ignored when another flag '$c' is present"                                                    },
+    {ZO_PROBLEM_ENDS_INSIDE,    -1,                fix_none,   "'$s': the format ends inside a specification"          },
+    {ZO_PROBLEM_OVERFLOW,       -1,                fix_none,   "'$s': width or precision does not fit an int"          },
+    {ZO_PROBLEM_P_32_BITS,      -1,                fix_wide,   "'$s' shows the low 32 bits of the pointer only"        },
+    {ZO_PROBLEM_TOO_FEW,        -1,                fix_none,   "'$s' finds no argument: too few arguments"             },
+    {ZO_PROBLEM_TOO_MANY,       -1,                fix_none,
+     "too many arguments: argument $n is not read by the format"                                                       },
+    {ZO_PROBLEM_64_BIT_FOR_INT, -1,                fix_int,    "'$s' reads an int; the argument is 64-bit ($t)"        },
+    {ZO_PROBLEM_64_BIT_FOR_32,  -1,                fix_wide,   "'$s' reads 32 bits; the argument is 64-bit ($t)"       },
+    {ZO_PROBLEM_32_BIT_FOR_64,  -1,                fix_narrow, "'$s' reads 64 bits; the argument is 32-bit ($t)"       },
+    {ZO_PROBLEM_Z_32_BITS,      -1,                fix_wide,
+     "'$s' reads 32 bits, as z does in zo; the argument is 64-bit ($t)"                                                },
+    {ZO_PROBLEM_NOT_INTEGER,    -1,                fix_none,
+     "'$s' reads an integer; the argument is not an integer ($t)"                                                      },
+    {ZO_PROBLEM_NOT_STRING,     -1,                fix_none,   "'$s' reads a string; the argument is not a string ($t)"},
+    {ZO_PROBLEM_NOT_POINTER,    -1,                fix_none,
+     "'$s' reads an object pointer; the argument is not an object pointer ($t)"                                        },
 };
 
-// By ZO_PROBLEM_*; the warning row is chosen from g_warning_messages.
-const t_message g_messages[] = {
-    {"",                                                                         fix_none  },
-    {"the format is a null pointer",                                             fix_none  },
-    {"",                                                                         fix_none  },
-    {"'$s': the format ends inside a specification",                             fix_none  },
-    {"'$s': width or precision does not fit an int",                             fix_none  },
-    {"'$s' shows the low 32 bits of the pointer only",                           fix_wide  },
-    {"'$s' finds no argument: too few arguments",                                fix_none  },
-    {"too many arguments: argument $n is not read by the format",                fix_none  },
-    {"'$s' reads an int; the argument is 64-bit ($t)",                           fix_int   },
-    {"'$s' reads 32 bits; the argument is 64-bit ($t)",                          fix_wide  },
-    {"'$s' reads 64 bits; the argument is 32-bit ($t)",                          fix_narrow},
-    {"'$s' reads 32 bits, as z does in zo; the argument is 64-bit ($t)",         fix_wide  },
-    {"'$s' reads an integer; the argument is not an integer ($t)",               fix_none  },
-    {"'$s' reads a string; the argument is not a string ($t)",                   fix_none  },
-    {"'$s' reads an object pointer; the argument is not an object pointer ($t)", fix_none  },
-};
+constexpr size_t MESSAGE_COUNT = sizeof g_messages / sizeof g_messages[0];
 
-static_assert(sizeof g_messages / sizeof g_messages[0] == ZO_PROBLEM_NOT_POINTER + 1,
-              "one message per problem");
+// Each problem has its row, and each kind of warning its own, in order.
+constexpr bool messages_in_order() {
+    size_t row = 0;
+    for (int p = ZO_PROBLEM_NULL_FORMAT; p <= ZO_PROBLEM_NOT_POINTER; p++) {
+        int first = p == ZO_PROBLEM_WARNING ? ZO_WARN_CONV : -1;
+        int last = p == ZO_PROBLEM_WARNING ? ZO_WARN_FLAG_FLAG : -1;
+        for (int w = first; w <= last; w++, row++)
+            if (row >= MESSAGE_COUNT || g_messages[row].problem != p ||
+                g_messages[row].warning != w)
+                return false;
+    }
+    return row == MESSAGE_COUNT;
+}
+static_assert(messages_in_order(), "one message per problem, in the order of ZO_PROBLEM_*");
+
+constexpr t_message g_unknown = {ZO_PROBLEM_NONE, -1, fix_none, "a problem zo-check does not know"};
 
 // Bytes of a format as they are written in C: printable ones as they are,
 // the others escaped.
@@ -139,7 +161,7 @@ std::string fill(const char *text, const t_words &w) {
     std::string out;
     for (size_t i = 0; text[i]; i++) {
         bool known = false;
-        const std::string &word = text[i] == '$' ? word_for(w, text[i + 1], &known) : w.spec;
+        const std::string &word = word_for(w, text[i] == '$' ? text[i + 1] : '\0', &known);
         if (known) {
             out += word;
             i++;
@@ -163,9 +185,10 @@ t_words words_of(const t_fault &f) {
 }
 
 const t_message &message_of(const t_verdict &v) {
-    if (v.problem == ZO_PROBLEM_WARNING && v.warning.kind <= ZO_WARN_FLAG_FLAG)
-        return g_warning_messages[v.warning.kind];
-    return g_messages[v.problem];
+    for (const t_message &m : g_messages)
+        if (m.problem == v.problem && (m.warning < 0 || m.warning == v.warning.kind))
+            return m;
+    return g_unknown;
 }
 
 // The line holding loc, and loc's column in it, from the file's own bytes.
