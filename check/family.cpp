@@ -68,23 +68,25 @@ bool read_annotation(llvm::StringRef text, t_format_place *place) {
 }
 
 // The indices count the implicit object of a member function, as GCC's
-// format attribute does; a call's arguments do not hold it.
-void drop_implicit_object(const clang::FunctionDecl *fd, t_format_place *place) {
+// format attribute does; a call's arguments do not hold it. False when the
+// mark names the object itself as the format.
+bool drop_implicit_object(const clang::FunctionDecl *fd, t_format_place *place) {
     const auto *method = llvm::dyn_cast<clang::CXXMethodDecl>(fd);
-    if (!method || method->isStatic() || place->format < 2)
-        return;
+    if (!method || method->isStatic())
+        return true;
+    if (place->format < 2)
+        return false;
     place->format--;
     if (place->first > 0)
         place->first--;
+    return true;
 }
 
 bool marked_place(const clang::FunctionDecl *fd, t_format_place *place) {
     for (const clang::FunctionDecl *decl : fd->redecls())
         for (const clang::AnnotateAttr *attr : decl->specific_attrs<clang::AnnotateAttr>())
-            if (read_annotation(attr->getAnnotation(), place)) {
-                drop_implicit_object(fd, place);
-                return place->format <= fd->getNumParams();
-            }
+            if (read_annotation(attr->getAnnotation(), place))
+                return drop_implicit_object(fd, place) && place->format <= fd->getNumParams();
     return false;
 }
 

@@ -14,8 +14,9 @@
  * tree; other compilers see nothing. */
 #if defined(__clang__)
 #define ZO_FORMAT_TEXT_(x) #x
-#define ZO_FORMAT(fmt_index, first_arg) \
-    __attribute__((annotate("zo_format " ZO_FORMAT_TEXT_(fmt_index) " " ZO_FORMAT_TEXT_(first_arg))))
+#define ZO_FORMAT(fmt_index, first_arg)                                                            \
+    __attribute__((                                                                                \
+        annotate("zo_format " ZO_FORMAT_TEXT_(fmt_index) " " ZO_FORMAT_TEXT_(first_arg))))
 #else
 #define ZO_FORMAT(fmt_index, first_arg)
 #endif

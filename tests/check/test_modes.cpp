@@ -114,17 +114,23 @@ TEST(CheckTarget, LongFollowsTheTarget) {
         << ilp32.output;
 }
 
-// A template's call is judged in each instantiation, once per fault.
+// A template's call is judged in each instantiation, once per fault; a
+// member function's mark counts the object as parameter 1.
 TEST(CheckCxx, TemplateInstantiationsAreChecked) {
-    std::string file = write_unit("template.cpp", "#include <zo.h>\n"
-                                                  "template <class T> void show(T v) {\n"
-                                                  "    zo_printf(\"%s\\n\", v);\n"
-                                                  "}\n"
-                                                  "void use() {\n"
-                                                  "    show(\"text\");\n"
-                                                  "    show(42);\n"
-                                                  "    zo_printf(\"%lp\\n\", nullptr);\n"
-                                                  "}\n");
+    std::string file =
+        write_unit("template.cpp", "#include <zo.h>\n"
+                                   "template <class T> void show(T v) {\n"
+                                   "    zo_printf(\"%s\\n\", v);\n"
+                                   "}\n"
+                                   "void use() {\n"
+                                   "    show(\"text\");\n"
+                                   "    show(42);\n"
+                                   "    zo_printf(\"%lp\\n\", nullptr);\n"
+                                   "}\n"
+                                   "struct logger {\n"
+                                   "    void say(int, const char *, ...) ZO_FORMAT(3, 4);\n"
+                                   "};\n"
+                                   "void use(logger &l) { l.say(1, \"%s\", 42); }\n");
     t_check_run run = run_check("", file, "-std=c++17");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(file + ":3:23: warning: '%s' reads a string; the argument is not a "
@@ -135,7 +141,11 @@ TEST(CheckCxx, TemplateInstantiationsAreChecked) {
                                      "is not an object pointer (std::nullptr_t)"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(count_of(run.output, "warning:"), 2u) << run.output;
+    EXPECT_NE(run.output.find(file + ":13:38: warning: '%s' reads a string; the argument is not a "
+                                     "string (int)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(count_of(run.output, "warning:"), 3u) << run.output;
 }
 
 TEST(CheckOptions, HelpDescribesTheThreeWays) {
