@@ -109,9 +109,9 @@ launch() {
     expect_status "a fault through ccache" 1
     [ "$(grep -c . ccache.log)" = 1 ] || fail "ccache ran after a fault"
     # A link step has no unit: only the compiler runs.
-    run "$zo_check" --launch "$cc" clean.o -L"$build/lib" -lzo -o clean
+    run "$zo_check" --launch "$cc" nested.o -o nested
     expect_status "a link" 0
-    [ -x clean ] || fail "the link did not run"
+    [ -x nested ] || fail "the link did not run"
     run "$zo_check" --launch "$cc" -I"$src/util" -c clean.c faulty.c
     expect_status "two units, one faulty" 1
     run "$zo_check" --launch ./no-such-compiler -I"$src/util" -c clean.c
