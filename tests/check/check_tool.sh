@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# zo-check run as a user would: as a compiler launcher (ccache chained),
-# over a compilation database, over the project's own units (which must be
-# clean), and over a corpus of sources and broken input that must never
+# zo-check run as a user would: as a compiler launcher (ccache chained, the
+# shortcut for units that cannot call the family), over a compilation
+# database, without its checker, over the project's own units (which must
+# be clean), and over a corpus of sources and broken input that must never
 # crash it.
 # Usage: check_tool.sh CHECK ZO_CHECK SOURCE_DIR BUILD_DIR WORK_DIR
 set -uo pipefail
