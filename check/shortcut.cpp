@@ -67,17 +67,28 @@ bool names_zo(const std::string &text) {
     return false;
 }
 
+// The folders of a variable such as PATH, an empty one standing for the
+// current folder; none when it is not set.
+std::vector<std::string> folders_of(const char *variable) {
+    std::vector<std::string> folders;
+    const char *value = getenv(variable);
+    if (!value)
+        return folders;
+    std::string list = value;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(':', at);
+        end = end == std::string::npos ? list.size() : end;
+        folders.push_back(end > at ? list.substr(at, end - at) : ".");
+        at = end + 1;
+    }
+    return folders;
+}
+
 // The folders of CPATH and its kind, which the compiler adds to its own.
 void add_env_dirs(std::vector<std::string> *dirs) {
     for (const char *name : {"CPATH", "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH"}) {
-        const char *value = getenv(name);
-        std::string list = value ? value : "";
-        for (size_t at = 0; at <= list.size();) {
-            size_t end = list.find(':', at);
-            end = end == std::string::npos ? list.size() : end;
-            dirs->push_back(end > at ? list.substr(at, end - at) : ".");
-            at = end + 1;
-        }
+        std::vector<std::string> folders = folders_of(name);
+        dirs->insert(dirs->end(), folders.begin(), folders.end());
     }
 }
 
@@ -264,16 +275,9 @@ bool unit_may_name_zo(const std::string &unit, const t_search &s) {
 std::string compiler_path(const std::string &name) {
     if (name.find('/') != std::string::npos)
         return name;
-    const char *value = getenv("PATH");
-    std::string list = value ? value : "";
-    for (size_t at = 0; at <= list.size();) {
-        size_t end = list.find(':', at);
-        end = end == std::string::npos ? list.size() : end;
-        std::string path = (end > at ? list.substr(at, end - at) : ".") + "/" + name;
-        if (is_file(path))
-            return path;
-        at = end + 1;
-    }
+    for (const std::string &folder : folders_of("PATH"))
+        if (is_file(folder + "/" + name))
+            return folder + "/" + name;
     return name;
 }
 
