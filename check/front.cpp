@@ -29,8 +29,8 @@ static void own_folder(char *out, size_t size) {
         *slash = '\0';
 }
 
-// 2, having said why, when the checker cannot be loaded.
-static int run_checker(int argc, char **argv) {
+// Null, having said why, when the checker cannot be loaded.
+static t_check_main load_checker(void) {
     char folder[PATH_MAX];
     own_folder(folder, sizeof folder);
     char core[PATH_MAX + sizeof ZO_CHECK_CORE + 1];
@@ -38,28 +38,29 @@ static int run_checker(int argc, char **argv) {
     void *lib = dlopen(core, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         fprintf(stderr, "zo-check: cannot load the checker: %s\n", dlerror());
-        return 2;
+        return nullptr;
     }
     t_check_main check_main = reinterpret_cast<t_check_main>(dlsym(lib, "zo_check_main"));
-    if (!check_main) {
+    if (!check_main)
         fprintf(stderr, "zo-check: %s holds no checker: %s\n", core, dlerror());
-        return 2;
-    }
-    return check_main(argc, argv);
+    return check_main;
 }
 
-// The checker reads the command line again and tells its faults. Under
-// --warn a checker that cannot be loaded never keeps the compiler from
-// running.
+// The checker reads the command line again, tells its faults and, as a
+// launcher, runs the compiler itself. Under --warn a checker that cannot be
+// loaded never keeps the compiler from running.
 int main(int argc, char **argv) {
     t_options o = {};
     std::string error;
-    if (read_options(argc, argv, &o, &error) != 0 || !o.launching)
-        return run_checker(argc, argv);
-    std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
-                                              o.launch.end());
-    if (!command_may_call_zo(compiler_command))
-        return run_command(o.launch);
-    int status = run_checker(argc, argv);
-    return o.warn ? run_command(o.launch) : status;
+    bool launching = read_options(argc, argv, &o, &error) == 0 && o.launching;
+    if (launching) {
+        std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
+                                                  o.launch.end());
+        if (!command_may_call_zo(compiler_command))
+            return run_command(o.launch);
+    }
+    t_check_main check_main = load_checker();
+    if (check_main)
+        return check_main(argc, argv);
+    return launching && o.warn ? run_command(o.launch) : 2;
 }
