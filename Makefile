@@ -1,7 +1,8 @@
-# Front door over CMake: make (the library and the programs), make demo,
-# make test, make test-sanitize, make fuzz, make bench, make bench-server,
-# make install, make uninstall, make clean. Each command first checks that the
-# packages it needs are installed (scripts/needs.sh) and names any missing.
+# Front door over CMake: make (the library, the programs and zo-check), make
+# demo, make test, make test-sanitize, make fuzz, make bench, make
+# bench-server, make bench-check, make install, make uninstall, make clean.
+# Each command first checks that the packages it needs are installed
+# (scripts/needs.sh) and names any missing.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -12,24 +13,30 @@ MEMCHECK_BUILD ?= build-rel
 FUZZ_SECONDS ?= 180
 
 NEEDS := bash scripts/needs.sh
+# zo-check is built only where Clang's libraries are: without it, make test
+# says that its tests did not run.
+CHECKER_PACKAGES := $(shell bash scripts/needs.sh --optional)
+checker_note = if [ -f $(1)/zo-check-not-built.txt ]; then \
+	echo "make test: zo-check's tests were not run: zo-check was not built ($$(cat $(1)/zo-check-not-built.txt)); install with: sudo apt-get install $(CHECKER_PACKAGES)" >&2; fi
 # Configured on every command (a tenth of a second when nothing changed), so
 # that a package installed since the last run is found: $(call configure,dir,options).
 configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
 
-.PHONY: all build test test-sanitize fuzz demo bench bench-server install uninstall clean
+.PHONY: all build test test-sanitize fuzz demo bench bench-server bench-check install uninstall clean
 
 all: build
 
 build:
 	@$(NEEDS) build make
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
 
 test:
 	@$(NEEDS) test
 	@$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
+	@$(call checker_note,$(BUILD))
 
 # The whole suite under ASan + UBSan (LeakSanitizer checks every test process
 # at exit), then the unit tests under valgrind memcheck: zero bytes lost.
@@ -68,10 +75,17 @@ bench-server:
 	cmake --build $(BUILD) -j $(JOBS) --target server zo_loadgen
 	bench/bench_server.sh $(BUILD)/bin
 
+# zo-check against clang-14 -fsyntax-only and gcc -O0 -c of the same units.
+bench-check:
+	@$(NEEDS) build "make bench-check"
+	@$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target zo_tools
+	bench/check_speed.sh $(BUILD)
+
 install:
 	@$(NEEDS) build "make install"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Removes what the last install from $(BUILD) wrote, as its manifest lists it.

@@ -30,6 +30,17 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/zoConfig.cmake ${PROJECT_BINARY_DIR}/zoConfigVersion.cmake
         DESTINATION ${ZO_CMAKE_DIR})
+# zo_check(<target>) comes with zo-check: it names the program from the
+# package's own prefix, so the installed tree can be moved.
+if(ZO_CHECK_BUILT)
+    set(ZO_CHECK_INSTALLED "${CMAKE_INSTALL_BINDIR}/zo-check")
+    if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+        set(ZO_CHECK_INSTALLED "\${PACKAGE_PREFIX_DIR}/${CMAKE_INSTALL_BINDIR}/zo-check")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/zoCheck.cmake.in ${PROJECT_BINARY_DIR}/zoCheck.cmake
+                   @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/zoCheck.cmake DESTINATION ${ZO_CMAKE_DIR})
+endif()
 
 # zo.pc names the prefix relative to its own folder (${pcfiledir}), so the
 # installed tree can be moved; only an absolute install dir is written as is.
@@ -83,11 +94,15 @@ if(ZO_TESTS)
     if(ZO_PROGRAMS_BUILT)
         list(APPEND ZO_INSTALL_CHECKS programs)
     endif()
+    if(ZO_CHECK_BUILT)
+        list(APPEND ZO_INSTALL_CHECKS zocheck)
+    endif()
     string(REPLACE ";" " " ZO_MAN_LINKS "${ZO_PRINTF_LINKS}")
     find_program(ZO_CLANGXX NAMES clang++-14 clang++)
     set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
         CXX=${CMAKE_CXX_COMPILER} ZO_CLANGXX=${ZO_CLANGXX} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
-        ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_VERSION=${PROJECT_VERSION}
+        ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_CHECK_BUILT=${ZO_CHECK_BUILT}
+        ZO_VERSION=${PROJECT_VERSION}
         ZO_BINDIR=${CMAKE_INSTALL_BINDIR} ZO_LIBDIR=${CMAKE_INSTALL_LIBDIR}
         ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR} "ZO_MAN_LINKS=${ZO_MAN_LINKS}" NO_COLOR=)
     foreach(check setup ${ZO_INSTALL_CHECKS} cleanup)

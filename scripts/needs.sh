@@ -4,7 +4,8 @@
 # Usage: scripts/needs.sh COMMAND [NAME]
 #   COMMAND: build, test, test-sanitize, fuzz, bench or bench-server;
 #   NAME: the command as the message shows it (default "make COMMAND").
-# scripts/needs.sh --packages lists every package of the table (for .ci/run).
+# scripts/needs.sh --packages lists every package of the table and the
+# optional ones (for .ci/run); --optional lists the optional ones alone.
 # CC, CXX and CLANGXX name the compilers, as CMake and fuzz/run.sh take them.
 set -uo pipefail
 
@@ -61,6 +62,11 @@ rows=(
     "bench-server  has_command   socat                 socat"
 )
 
+# What the build uses where it is installed and does without elsewhere: the
+# Clang libraries of zo-check. Never reported missing here; make test says
+# when zo-check's tests did not run.
+optional=(clang-14 libclang-14-dev libclang-cpp14-dev llvm-14-dev)
+
 declare -A builds_on=(
     [build]="build"
     [test]="build test"
@@ -76,6 +82,11 @@ if [ "$command" = --packages ]; then
         read -r _ _ _ package <<<"$row"
         echo "$package"
     done
+    printf '%s\n' "${optional[@]}"
+    exit 0
+fi
+if [ "$command" = --optional ]; then
+    echo "${optional[*]}"
     exit 0
 fi
 if [ -z "$command" ] || [ -z "${builds_on[$command]+set}" ]; then

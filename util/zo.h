@@ -7,6 +7,20 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Marks a function of the caller's own that takes a format: parameter
+ * fmt_index (from 1) is the format, its arguments start at parameter
+ * first_arg, 0 when they come as a va_list. zo-check then checks its calls
+ * as it checks zo_printf's. Clang keeps the mark in the program's syntax
+ * tree; other compilers see nothing. */
+#if defined(__clang__)
+#define ZO_FORMAT_TEXT_(x) #x
+#define ZO_FORMAT(fmt_index, first_arg)                                                            \
+    __attribute__((                                                                                \
+        annotate("zo_format " ZO_FORMAT_TEXT_(fmt_index) " " ZO_FORMAT_TEXT_(first_arg))))
+#else
+#define ZO_FORMAT(fmt_index, first_arg)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

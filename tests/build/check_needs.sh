@@ -94,6 +94,12 @@ expect_needs "no valgrind" 1 "$(line "make test-sanitize" valgrind)"
 FAKE_MISSING=LLVMFuzzerTestOneInput needs "$all" fuzz
 expect_needs "no libFuzzer" 1 "$(line "make fuzz" libclang-rt-14-dev)"
 
+# CI installs the optional packages too: zo-check's Clang libraries.
+needs "$all" --packages
+for package in libclang-14-dev libclang-cpp14-dev clang-14; do
+    grep -qx "$package" <<<"$out" || fail "--packages does not list $package"
+done
+
 needs "$all" nonsense
 [ "$status" = 2 ] || fail "an unknown command: status $status"
 

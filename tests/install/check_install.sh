@@ -92,6 +92,11 @@ check_layout() {
             [ -x "$f" ] || fail "not installed as a program: $f"
         done
     fi
+    if [ "${ZO_CHECK_BUILT:-OFF}" = ON ]; then
+        files+=("$mandir/man1/zo-check.1" "$libdir/cmake/zo/zoCheck.cmake"
+                "$libdir/zo-check/zo-check-core.so")
+        [ -x "$bindir/zo-check" ] || fail "not installed as a program: $bindir/zo-check"
+    fi
     for f in "${files[@]}"; do
         [ -f "$f" ] || fail "not installed: $f"
     done
@@ -191,6 +196,9 @@ check_man() {
     local pages=("$mandir/man3/zo_printf.3" "$mandir/man3/zo.3" "$mandir/man3/zo.hpp.3") page
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         pages+=("$mandir/man1/server.1" "$mandir/man1/client.1")
+    fi
+    if [ "${ZO_CHECK_BUILT:-OFF}" = ON ]; then
+        pages+=("$mandir/man1/zo-check.1")
     fi
     for page in "${pages[@]}"; do
         render_page "$page"
@@ -319,12 +327,44 @@ check_programs() {
     stop_server
 }
 
+# The installed zo-check, moved with the tree, as a CMake user meets it:
+# zo_check(<target>) makes it the target's launcher, a launcher already set
+# (here a stand-in for ccache) still runs, a fault stops the build and WARN
+# only reports it.
+check_zocheck() {
+    local dir=$work/check_consumer log=$work/check_consumer.log
+    local ccache=$work/fake/ccache
+    mkdir -p "$work/fake"
+    printf '#!/bin/sh\necho ran >>"%s.log"\nexec "$@"\n' "$ccache" >"$ccache"
+    chmod +x "$ccache"
+    rm -f "$ccache.log"
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    "$cmake_cmd" -S "$here/check_consumer" -B "$dir" "${generator[@]}" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_C_COMPILER="${CC:-cc}" -DCMAKE_C_COMPILER_LAUNCHER="$ccache" \
+        -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" >"$log" 2>&1 ||
+        fail "configure of the zo_check consumer: $(cat "$log")"
+    "$cmake_cmd" --build "$dir" --target checked >>"$log" 2>&1 ||
+        fail "a clean target did not build: $(cat "$log")"
+    expect_equal "clean target's output" "checked 8" "$("$dir/checked")"
+    [ -s "$ccache.log" ] || fail "the launcher set before zo_check did not run"
+    local said
+    if said=$("$cmake_cmd" --build "$dir" --target stopped 2>&1); then
+        fail "a target with a fault built: $said"
+    fi
+    [[ "$said" == *"faulty.c:5:31: warning: '%zu' reads 32 bits"* ]] ||
+        fail "the faulty target did not say why: $said"
+    said=$("$cmake_cmd" --build "$dir" --target warned 2>&1) ||
+        fail "a WARN target did not build: $said"
+    [[ "$said" == *"[zo-format]"* ]] || fail "the WARN target did not report: $said"
+}
+
 check_cleanup() {
     rm -rf "$work"
 }
 
 case "$check" in
-    setup | layout | pkgconfig | cmake | cxx20 | man | example | programs | uninstall | cleanup)
+    setup | layout | pkgconfig | cmake | cxx20 | man | example | programs | zocheck | uninstall | cleanup)
         "check_$check" ;;
     *) fail "unknown check '$check'" ;;
 esac

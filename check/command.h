@@ -1,0 +1,25 @@
+// A compiler command as the launcher reads it: the compiler, after any
+// ccache in front, and the units it compiles. Shared by zo-check's front
+// and the checker; no Clang here.
+#ifndef ZO_CHECK_COMMAND_H
+#define ZO_CHECK_COMMAND_H
+
+#include <string>
+#include <vector>
+
+// Where the compiler is in the command: 1 after a ccache, else 0.
+size_t compiler_at(const std::vector<std::string> &command);
+
+// The compiler's own words (compiler_command[0] the compiler) parted into
+// the units it compiles and the other flags.
+void split_command(const std::vector<std::string> &compiler_command,
+                   std::vector<std::string> *units, std::vector<std::string> *flags);
+
+// Whether an option takes the next word as its value.
+bool takes_value(const std::string &word);
+
+// Runs the command in this process's place; returns 2 only when it could
+// not be run, having said why.
+int run_command(const std::vector<std::string> &command);
+
+#endif

@@ -1,0 +1,305 @@
+// The launcher's shortcut. A call of the family, or of a function marked
+// ZO_FORMAT, needs a declaration, and every declaration is text that names
+// zo_ (the function, or the mark's "zo_format"): in the unit, in a header
+// it reaches, or in a -D of the command. So a unit is parsed unless none of
+// that text has a word starting with zo_. Headers are followed through
+// every #include line, whatever #if surrounds it, into every folder the
+// name may be found in: more text than the compiler reads, never less.
+// A header found in none of those folders adds no text: the compiler
+// cannot find it either (it sits in an #if of another system, or the
+// compile fails). Whatever this cannot follow (an #include of a macro, a
+// sysroot, a flag it does not know, a compiler other than the system's,
+// whose own folders are unknown) means the unit is parsed.
+#include "shortcut.h"
+
+#include "command.h"
+
+#include <glob.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <set>
+
+namespace {
+
+// Where a compiler of this system finds its own headers, for gcc and clang
+// of any version.
+const char *const g_system_dirs[] = {
+    "/usr/local/include",
+    "/usr/include",
+    "/usr/include/*-linux-gnu*",
+    "/usr/lib/gcc/*/*/include",
+    "/usr/lib/gcc/*/*/include-fixed",
+    "/usr/include/c++/*",
+    "/usr/include/c++/*/backward",
+    "/usr/include/*-linux-gnu*/c++/*",
+    "/usr/lib/llvm-*/lib/clang/*/include",
+};
+
+// Flags after which the system folders above may not be the compiler's.
+const char *const g_unknown_roots[] = {"--sysroot", "-isysroot", "-nostdinc", "-target",
+                                       "--target",  "-B",        "-iprefix",  "-I-"};
+
+// A unit whose headers pass this many files is parsed rather than followed.
+const size_t MOST_FILES = 20000;
+
+typedef struct s_search {
+    std::vector<std::string> quote;  // "name" only, after the including file's folder
+    std::vector<std::string> angle;  // <name> and "name"
+    std::vector<std::string> forced; // -include, -imacros
+} t_search;
+
+bool starts_with(const std::string &word, const char *prefix) {
+    return word.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool is_identifier_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A word of the text that starts with zo_ (ZO_FORMAT's mark included).
+bool names_zo(const std::string &text) {
+    for (size_t at = text.find("zo_"); at != std::string::npos; at = text.find("zo_", at + 1))
+        if (at == 0 || !is_identifier_char(text[at - 1]))
+            return true;
+    return false;
+}
+
+// The folders of a variable such as PATH, an empty one standing for the
+// current folder; none when it is not set.
+std::vector<std::string> folders_of(const char *variable) {
+    std::vector<std::string> folders;
+    const char *value = getenv(variable);
+    if (!value)
+        return folders;
+    std::string list = value;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(':', at);
+        end = end == std::string::npos ? list.size() : end;
+        folders.push_back(end > at ? list.substr(at, end - at) : ".");
+        at = end + 1;
+    }
+    return folders;
+}
+
+// The folders of CPATH and its kind, which the compiler adds to its own.
+void add_env_dirs(std::vector<std::string> *dirs) {
+    for (const char *name : {"CPATH", "C_INCLUDE_PATH", "CPLUS_INCLUDE_PATH"}) {
+        std::vector<std::string> folders = folders_of(name);
+        dirs->insert(dirs->end(), folders.begin(), folders.end());
+    }
+}
+
+void add_system_dirs(std::vector<std::string> *dirs) {
+    add_env_dirs(dirs);
+    for (const char *pattern : g_system_dirs) {
+        glob_t found;
+        if (glob(pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
+            for (size_t i = 0; i < found.gl_pathc; i++)
+                dirs->push_back(found.gl_pathv[i]);
+        globfree(&found);
+    }
+}
+
+// The value of an option written as one word (-Idir) or two (-I dir).
+bool option_value(const std::vector<std::string> &flags, size_t *i, const char *name,
+                  std::string *value) {
+    const std::string &word = flags[*i];
+    if (!starts_with(word, name))
+        return false;
+    size_t n = std::char_traits<char>::length(name);
+    if (word.size() > n) {
+        *value = word.substr(n);
+        return true;
+    }
+    if (*i + 1 >= flags.size())
+        return false;
+    *value = flags[++*i];
+    return true;
+}
+
+bool unknown_root(const std::string &word) {
+    for (const char *root : g_unknown_roots)
+        if (starts_with(word, root))
+            return true;
+    return false;
+}
+
+// False when the flags leave the headers' folders unknown, or define
+// something zo_.
+bool read_search(const std::vector<std::string> &flags, t_search *s) {
+    for (size_t i = 0; i < flags.size(); i++) {
+        std::string value;
+        if (unknown_root(flags[i]))
+            return false;
+        if (option_value(flags, &i, "-iquote", &value)) {
+            s->quote.push_back(value);
+        } else if (option_value(flags, &i, "-isystem", &value) ||
+                   option_value(flags, &i, "-idirafter", &value) ||
+                   option_value(flags, &i, "-I", &value)) {
+            s->angle.push_back(value);
+        } else if (option_value(flags, &i, "-include", &value) ||
+                   option_value(flags, &i, "-imacros", &value)) {
+            s->forced.push_back(value);
+        } else if (option_value(flags, &i, "-D", &value) || option_value(flags, &i, "-U", &value)) {
+            if (names_zo(value))
+                return false;
+        } else if (starts_with(flags[i], "-i") || starts_with(flags[i], "--include")) {
+            return false;
+        }
+    }
+    add_system_dirs(&s->angle);
+    return true;
+}
+
+bool read_file(const std::string &path, std::string *text) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text->append(chunk, n);
+    fclose(f);
+    return true;
+}
+
+bool is_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string folder_of(const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+typedef struct s_include {
+    std::string name;
+    bool quoted;
+} t_include;
+
+// Blanks and comments of one line: "/* why */ #include" is a directive.
+size_t skip_blanks(const std::string &text, size_t at) {
+    for (;;) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            at++;
+        if (text.compare(at, 2, "/*") != 0)
+            return at;
+        size_t end = text.find("*/", at + 2);
+        size_t line_end = text.find('\n', at + 2);
+        if (end == std::string::npos || end > line_end)
+            return at;
+        at = end + 2;
+    }
+}
+
+// The header a directive line names; false when the line is an include
+// whose name is not written out (a macro).
+bool read_directive(const std::string &text, size_t at, std::vector<t_include> *out) {
+    at = skip_blanks(text, at);
+    if (at >= text.size() || text[at] != '#')
+        return true;
+    at = skip_blanks(text, at + 1);
+    size_t word = at;
+    while (at < text.size() && is_identifier_char(text[at]))
+        at++;
+    std::string directive = text.substr(word, at - word);
+    if (directive != "include" && directive != "include_next" && directive != "import")
+        return true;
+    at = skip_blanks(text, at);
+    char close = at < text.size() && text[at] == '<' ? '>' : '"';
+    if (at >= text.size() || (text[at] != '<' && text[at] != '"'))
+        return false;
+    size_t end = text.find_first_of(std::string(1, close) + "\n", at + 1);
+    if (end == std::string::npos || text[end] != close)
+        return false;
+    out->push_back(t_include{text.substr(at + 1, end - at - 1), close == '"'});
+    return true;
+}
+
+bool read_includes(const std::string &text, std::vector<t_include> *out) {
+    for (size_t line = 0; line < text.size();) {
+        if (!read_directive(text, line, out))
+            return false;
+        size_t end = text.find('\n', line);
+        line = end == std::string::npos ? text.size() : end + 1;
+    }
+    return true;
+}
+
+// Every file the name may stand for.
+void resolve(const t_include &inc, const std::string &from, const t_search &s,
+             std::vector<std::string> *found) {
+    if (!inc.name.empty() && inc.name[0] == '/') {
+        if (is_file(inc.name))
+            found->push_back(inc.name);
+        return;
+    }
+    std::vector<std::string> dirs;
+    if (inc.quoted) {
+        dirs.push_back(folder_of(from));
+        dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
+    }
+    dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
+    for (const std::string &dir : dirs)
+        if (is_file(dir + "/" + inc.name))
+            found->push_back(dir + "/" + inc.name);
+}
+
+// Breadth first from the unit and the forced headers.
+bool unit_may_name_zo(const std::string &unit, const t_search &s) {
+    std::vector<std::string> queue(s.forced.begin(), s.forced.end());
+    queue.push_back(unit);
+    std::set<std::string> seen(queue.begin(), queue.end());
+    for (size_t next = 0; next < queue.size(); next++) {
+        std::string text;
+        std::vector<t_include> includes;
+        if (queue.size() > MOST_FILES || !read_file(queue[next], &text) || names_zo(text) ||
+            !read_includes(text, &includes))
+            return true;
+        for (const t_include &inc : includes) {
+            std::vector<std::string> found;
+            resolve(inc, queue[next], s, &found);
+            for (const std::string &path : found)
+                if (seen.insert(path).second)
+                    queue.push_back(path);
+        }
+    }
+    return false;
+}
+
+// The compiler's path, found as execvp finds it.
+std::string compiler_path(const std::string &name) {
+    if (name.find('/') != std::string::npos)
+        return name;
+    for (const std::string &folder : folders_of("PATH"))
+        if (is_file(folder + "/" + name))
+            return folder + "/" + name;
+    return name;
+}
+
+// One installed by the system's packages, whose folders are those above.
+bool is_system_compiler(const std::string &name) {
+    char real[PATH_MAX];
+    if (!realpath(compiler_path(name).c_str(), real))
+        return false;
+    return starts_with(real, "/usr/bin/") || starts_with(real, "/usr/lib/llvm-");
+}
+
+} // namespace
+
+bool command_may_call_zo(const std::vector<std::string> &compiler_command) {
+    std::vector<std::string> units;
+    std::vector<std::string> flags;
+    split_command(compiler_command, &units, &flags);
+    t_search s;
+    if (!is_system_compiler(compiler_command[0]) || !read_search(flags, &s))
+        return true;
+    for (const std::string &unit : units)
+        if (unit_may_name_zo(unit, s))
+            return true;
+    return false;
+}

@@ -1,0 +1,159 @@
+// zo-check's command line and its answers besides the table: the options,
+// exit statuses, units that do not parse, the target's sizes, C++ units.
+#include "run_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char g_nonliteral[] = "#include <zo.h>\n"
+                            "void show(const char *f, long n) {\n"
+                            "    zo_printf(f, n);\n"
+                            "}\n";
+
+TEST(CheckOptions, NonliteralFormatIsReportedOnlyWhenAsked) {
+    std::string file = write_unit("nonliteral.c", g_nonliteral);
+    t_check_run quiet = run_check("", file, "");
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    t_check_run asked = run_check("--nonliteral", file, "");
+    EXPECT_EQ(asked.status, 1) << asked.output;
+    EXPECT_NE(asked.output.find(file +
+                                ":3:15: warning: the format is not a string literal and cannot "
+                                "be checked [zo-format-nonliteral]\n"),
+              std::string::npos)
+        << asked.output;
+}
+
+// A wrapper marked ZO_FORMAT hands its own format on: its callers' formats
+// are the ones checked.
+TEST(CheckOptions, NonliteralSparesTheFormatAWrapperHandsOn) {
+    std::string file = write_unit("forwarded.c", "#include <zo.h>\n"
+                                                 "#include <stdarg.h>\n"
+                                                 "void say(const char *fmt, ...) ZO_FORMAT(1, 2);\n"
+                                                 "void say(const char *fmt, ...) {\n"
+                                                 "    va_list ap;\n"
+                                                 "    va_start(ap, fmt);\n"
+                                                 "    zo_vprintf(fmt, ap);\n"
+                                                 "    va_end(ap);\n"
+                                                 "}\n"
+                                                 "void use(void) {\n"
+                                                 "    say(\"%d\\n\", 1);\n"
+                                                 "}\n");
+    t_check_run run = run_check("--nonliteral", file, "");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+}
+
+TEST(CheckOptions, WarnReportsAndExitsZero) {
+    std::string file = write_unit("warn.c", "#include <zo.h>\n"
+                                            "void f(void) { zo_printf(\"%s\", 42); }\n");
+    t_check_run strict = run_check("", file, "");
+    EXPECT_EQ(strict.status, 1) << strict.output;
+    t_check_run warn = run_check("--warn", file, "");
+    EXPECT_EQ(warn.status, 0) << warn.output;
+    EXPECT_EQ(warn.output, strict.output);
+}
+
+TEST(CheckOptions, UnparsedUnitIsNeverClean) {
+    std::string file = write_unit("broken.c", "#include <zo.h>\n"
+                                              "void f(void) { zo_printf(\"%d\", ); }\n");
+    t_check_run run = run_check("", file, "");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(file + ":2:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("zo-check: " + file + ": does not parse"), std::string::npos)
+        << run.output;
+    t_check_run warn = run_check("--warn", file, "");
+    EXPECT_EQ(warn.status, 2) << warn.output;
+}
+
+// Each mistake of the command line: one line, status 2.
+TEST(CheckOptions, BadCommandLineIsOneLine) {
+    struct t_bad {
+        const char *options;
+        const char *file;
+        const char *said;
+    };
+    const t_bad rows[] = {
+        {"--frobnicate",             "x.c",                          "zo-check: unknown option '--frobnicate'; see zo-check --help\n"},
+        {"",                         "/nonexistent/zo-check/unit.c",
+         "zo-check: /nonexistent/zo-check/unit.c: no such file\n"                                                                    },
+        {"-p /nonexistent/zo-check", "x.c",
+         "zo-check: /nonexistent/zo-check/compile_commands.json: "                                                                   },
+        {"--launch",                 "",                             "zo-check: --launch needs a compiler and its arguments\n"       },
+    };
+    for (const t_bad &row : rows) {
+        t_check_run run = run_check_words(std::string(row.options) + " " + row.file);
+        EXPECT_EQ(run.status, 2) << row.options << "\n" << run.output;
+        EXPECT_EQ(run.output.rfind(row.said, 0), 0u) << row.options << "\n" << run.output;
+        EXPECT_EQ(count_of(run.output, "\n"), 1u) << row.options << "\n" << run.output;
+    }
+}
+
+// The kinds follow the target's sizes: where long is 32-bit, %ld of a long
+// is right, and %lu of one reads 64 bits from 32.
+TEST(CheckTarget, LongFollowsTheTarget) {
+    std::string file = write_unit("ilp32.c", "#include <zo.h>\n"
+                                             "void f(long n) {\n"
+                                             "    zo_printf(\"%ld\\n\", n);\n"
+                                             "    zo_printf(\"%lu\\n\", n);\n"
+                                             "}\n");
+    t_check_run lp64 = run_check("", file, "");
+    EXPECT_NE(lp64.output.find(file +
+                               ":3:24: warning: '%ld' reads an int; the argument is 64-bit (long)"),
+              std::string::npos)
+        << lp64.output;
+    t_check_run ilp32 = run_check("", file, "--target=i686-linux-gnu -ffreestanding");
+    EXPECT_EQ(ilp32.status, 1) << ilp32.output;
+    EXPECT_EQ(ilp32.output.find("'%ld'"), std::string::npos) << ilp32.output;
+    EXPECT_NE(ilp32.output.find(
+                  file + ":4:24: warning: '%lu' reads 64 bits; the argument is 32-bit (long)"),
+              std::string::npos)
+        << ilp32.output;
+}
+
+// A template's call is judged in each instantiation, once per fault; a
+// member function's mark counts the object as parameter 1.
+TEST(CheckCxx, TemplateInstantiationsAreChecked) {
+    std::string file =
+        write_unit("template.cpp", "#include <zo.h>\n"
+                                   "template <class T> void show(T v) {\n"
+                                   "    zo_printf(\"%s\\n\", v);\n"
+                                   "}\n"
+                                   "void use() {\n"
+                                   "    show(\"text\");\n"
+                                   "    show(42);\n"
+                                   "    zo_printf(\"%lp\\n\", nullptr);\n"
+                                   "}\n"
+                                   "struct logger {\n"
+                                   "    void say(int, const char *, ...) ZO_FORMAT(3, 4);\n"
+                                   "};\n"
+                                   "void use(logger &l) { l.say(1, \"%s\", 42); }\n");
+    t_check_run run = run_check("", file, "-std=c++17");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(file + ":3:23: warning: '%s' reads a string; the argument is not a "
+                                     "string (int)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(file + ":8:24: warning: '%lp' reads an object pointer; the argument "
+                                     "is not an object pointer (std::nullptr_t)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(file + ":13:38: warning: '%s' reads a string; the argument is not a "
+                                     "string (int)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(count_of(run.output, "warning:"), 3u) << run.output;
+}
+
+TEST(CheckOptions, HelpDescribesTheThreeWays) {
+    t_check_run run = run_check_words("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char *way :
+         {"<file>... [-- <compiler flags>]", "-p <build dir>", "--launch <compiler>"})
+        EXPECT_NE(run.output.find(way), std::string::npos) << run.output;
+}
+
+} // namespace

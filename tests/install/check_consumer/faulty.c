@@ -1,0 +1,6 @@
+/* zo-check stops this one: %zu reads 32 bits. */
+#include <zo.h>
+
+int main(void) {
+    return zo_printf("%zu\n", sizeof(long)) < 0;
+}
