@@ -65,10 +65,7 @@ static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
     if (zo_fmt_read(&s, cursor, ap) < 0) {
         zo_fmt_text_fail(t);
     } else if (s.valid) {
-        const t_conv_rule *rule = &g_conv_rules[s.rule];
-        t_piece p;
-        zo_fmt_take(&p, &s, rule, ap);
-        zo_fmt_field(t, p.text, p.len, &s, rule->alt);
+        zo_fmt_convert_from_list(t, &s, ap);
     } else if (s.conv) {
         zo_fmt_text_put(t, s.conv);
     }

@@ -126,13 +126,13 @@ int zo_fmt_text_end_fixed(t_text *t);
 void zo_fmt_text_release(t_text *t);
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
 
-/* One converted value before padding, with no heap of its own: text points
- * into buf (numbers, characters) or straight at the string argument. */
-typedef struct s_piece {
-    const char *text;
-    size_t len;
-    char buf[ZO_DIGITS_MAX];
-} t_piece;
+/* One argument as a conversion takes it: int for d, i, c and the '*'
+ * values, u for the unsigned ones and pointers, s for strings. */
+typedef union u_fmt_arg {
+    int32_t i;
+    uint64_t u;
+    const char *s;
+} t_fmt_arg;
 
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
@@ -173,7 +173,10 @@ static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
 }
 
 const t_conv *zo_fmt_row(char conv);
-void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
+/* The field of one valid specification into t, its argument given or taken
+ * from the list. */
+void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a);
+void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
 size_t zo_fmt_room(int32_t width, size_t len);
 
 /* A converted text laid out as its field: left spaces, head (a sign or the
