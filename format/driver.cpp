@@ -24,23 +24,34 @@ static int zo_fmt_ends_literal(char c) {
     return g_fmt_stops.at[(unsigned char)c];
 }
 
+/* The next '%' of the format as last found (or its terminator when none is
+ * left): it stays valid while the walk has not passed it, so no byte is
+ * searched for it twice, however many '{' stand before it. */
+typedef struct s_scan {
+    const char *percent;
+} t_scan;
+
 /* Length of the run of ordinary characters at s. Runs between conversions
  * are mostly short and cheaper to walk here; a long one goes to the C
- * library's vector searches. */
-static size_t zo_fmt_literal_len(const char *s) {
+ * library's vector searches, for the '%' once per walk up to it and for
+ * the '{' up to the next one, so the cost of a long format stays linear. */
+static size_t zo_fmt_literal_len(const char *s, t_scan *scan) {
     enum { ZO_SHORT_RUN = 16 };
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
         if (zo_fmt_ends_literal(s[n]))
             return n;
     const char *rest = s + ZO_SHORT_RUN;
-    const char *percent = strchrnul(rest, '%');
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(percent - rest));
-    return (size_t)((brace ? brace : percent) - s);
+    if (scan->percent < rest) {
+        const char *percent = strchr(rest, '%');
+        scan->percent = percent ? percent : rest + strlen(rest);
+    }
+    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
+    return (size_t)((brace ? brace : scan->percent) - s);
 }
 
 /* A run of ordinary characters goes in with one copy. */
-static void zo_fmt_step_literal(t_text *t, const char **cursor) {
-    size_t n = zo_fmt_literal_len(*cursor);
+static void zo_fmt_step_literal(t_text *t, const char **cursor, t_scan *scan) {
+    size_t n = zo_fmt_literal_len(*cursor, scan);
     zo_fmt_text_append(t, *cursor, n);
     *cursor += n;
 }
@@ -74,13 +85,14 @@ static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
 /* Stops at the first failure: nothing after it could be returned. */
 static void zo_fmt_walk(t_text *t, const char *format, va_list *ap) {
     const char *cursor = format;
+    t_scan scan = {format};
     while (*cursor && !t->failed) {
         if (*cursor == '%')
             zo_fmt_step_spec(t, &cursor, ap);
         else if (*cursor == '{')
             zo_fmt_step_color(t, &cursor, ap);
         else
-            zo_fmt_step_literal(t, &cursor);
+            zo_fmt_step_literal(t, &cursor, &scan);
     }
 }
 
