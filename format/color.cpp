@@ -27,26 +27,25 @@ __attribute__((constructor)) static void zo_fmt_read_no_color(void) {
     g_no_color = value && *value;
 }
 
-/* The escape sequence of the tag at the cursor and its length in *len; the
- * cursor then moves past the tag. Null, with nothing moved or taken, when no
- * tag begins there. */
-const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len) {
-    t_fmt_tag tag = zo_spec_read_tag(*cursor);
-    if (tag.row < 0)
-        return 0;
-    const t_tag_rule *rule = &g_tag_rules[tag.row];
-    if (tag.takes_int)
+/* The escape sequence of a tag and its length in *len; {ran} takes its int
+ * here. */
+const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len) {
+    const t_tag_rule *rule = &g_tag_rules[tag->row];
+    if (tag->takes_int)
         rule = &g_tag_rules[zo_spec_random_row(va_arg(*ap, int))];
-    *cursor += tag.length;
     *len = g_no_color ? 0 : rule->code_len;
     return g_no_color ? "" : rule->code;
 }
 
-/* On a tag, *result becomes a new heap string ending in its sequence; the
- * old one is not released, its owner still holds it. */
+/* On a tag at the cursor, *result becomes a new heap string ending in its
+ * sequence and the cursor moves past the tag; the old string is not
+ * released, its owner still holds it. Elsewhere nothing moves or is taken. */
 void zo_printf_color(char **result, const char **cursor, va_list *ap) {
+    t_fmt_tag tag = zo_spec_read_tag(*cursor);
+    if (tag.row < 0)
+        return;
     size_t len;
-    const char *code = zo_fmt_color_code(cursor, ap, &len);
-    if (code)
-        *result = zo_strjoin(*result, code);
+    const char *code = zo_fmt_tag_code(&tag, ap, &len);
+    *cursor += tag.length;
+    *result = zo_strjoin(*result, code);
 }

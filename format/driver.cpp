@@ -1,100 +1,51 @@
-/* The driver: one left-to-right walk of a format into one growing text.
- * Every function of the zo_printf family comes here through zo_fmt_build. */
+/* The driver: the run-time handler of the walk, which turns each piece of a
+ * format into text of one growing text. Every function of the zo_printf
+ * family comes here through zo_fmt_build. */
 #include "zo_format.h"
 
 #include <errno.h>
-#include <string.h>
 
-/* The three characters that end a run of ordinary ones, as one lookup. */
-typedef struct s_stops {
-    unsigned char at[256];
-} t_stops;
+/* The walk's events at run time. The walk stops once the text failed:
+ * nothing after a failure could be returned. */
+namespace {
 
-static constexpr t_stops zo_fmt_make_stops() {
-    t_stops stops = {};
-    stops.at[(unsigned char)'%'] = 1;
-    stops.at[(unsigned char)'{'] = 1;
-    stops.at[0] = 1;
-    return stops;
-}
+typedef struct s_fmt_run {
+    t_text *text;
+    const char *format;
+    va_list *ap;
 
-static constexpr t_stops g_fmt_stops = zo_fmt_make_stops();
-
-static int zo_fmt_ends_literal(char c) {
-    return g_fmt_stops.at[(unsigned char)c];
-}
-
-/* The next '%' of the format as last found (or its terminator when none is
- * left): it stays valid while the walk has not passed it, so no byte is
- * searched for it twice, however many '{' stand before it. */
-typedef struct s_scan {
-    const char *percent;
-} t_scan;
-
-/* Length of the run of ordinary characters at s. Runs between conversions
- * are mostly short and cheaper to walk here; a long one goes to the C
- * library's vector searches, for the '%' once per walk up to it and for
- * the '{' up to the next one, so the cost of a long format stays linear. */
-static size_t zo_fmt_literal_len(const char *s, t_scan *scan) {
-    enum { ZO_SHORT_RUN = 16 };
-    for (size_t n = 0; n < ZO_SHORT_RUN; n++)
-        if (zo_fmt_ends_literal(s[n]))
-            return n;
-    const char *rest = s + ZO_SHORT_RUN;
-    if (scan->percent < rest) {
-        const char *percent = strchr(rest, '%');
-        scan->percent = percent ? percent : rest + strlen(rest);
+    bool stopped() const {
+        return text->failed;
     }
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
-    return (size_t)((brace ? brace : scan->percent) - s);
-}
-
-/* A run of ordinary characters goes in with one copy. */
-static void zo_fmt_step_literal(t_text *t, const char **cursor, t_scan *scan) {
-    size_t n = zo_fmt_literal_len(*cursor, scan);
-    zo_fmt_text_append(t, *cursor, n);
-    *cursor += n;
-}
-
-/* A '{' that begins no tag is an ordinary character. */
-static void zo_fmt_step_color(t_text *t, const char **cursor, va_list *ap) {
-    size_t len;
-    const char *code = zo_fmt_color_code(cursor, ap, &len);
-    if (code) {
-        zo_fmt_text_append(t, code, len);
-        return;
+    void literal(size_t offset, size_t length) {
+        zo_fmt_text_append(text, format + offset, length);
     }
-    zo_fmt_text_put(t, '{');
-    (*cursor)++;
-}
-
-/* A valid specification becomes its field, an invalid one its conv, a
- * cut-short one nothing. */
-static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
-    t_fmt_spec s;
-    (*cursor)++;
-    if (zo_fmt_read(&s, cursor, ap) < 0) {
-        zo_fmt_text_fail(t);
-    } else if (s.valid) {
-        zo_fmt_convert_from_list(t, &s, ap);
-    } else if (s.conv) {
-        zo_fmt_text_put(t, s.conv);
+    void tag(size_t, const t_fmt_tag &tag) {
+        size_t len;
+        const char *code = zo_fmt_tag_code(&tag, ap, &len);
+        zo_fmt_text_append(text, code, len);
     }
-}
-
-/* Stops at the first failure: nothing after it could be returned. */
-static void zo_fmt_walk(t_text *t, const char *format, va_list *ap) {
-    const char *cursor = format;
-    t_scan scan = {format};
-    while (*cursor && !t->failed) {
-        if (*cursor == '%')
-            zo_fmt_step_spec(t, &cursor, ap);
-        else if (*cursor == '{')
-            zo_fmt_step_color(t, &cursor, ap);
-        else
-            zo_fmt_step_literal(t, &cursor, &scan);
+    int32_t star(size_t, const t_fmt_spec &) {
+        return va_arg(*ap, int);
     }
-}
+    /* A valid specification becomes its field, an invalid one its conv, a
+     * cut-short one nothing. */
+    void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &w) {
+        if (w.count)
+            zo_fmt_say(&w);
+        if (s.valid)
+            zo_fmt_convert_from_list(text, &s, ap);
+        else if (s.conv) {
+            zo_fmt_text_put(text, s.conv);
+        }
+    }
+    void fault(size_t, const t_fmt_spec &) {
+        zo_fmt_text_fail(text);
+    }
+    void end(size_t) {}
+} t_fmt_run;
+
+} // namespace
 
 /* The one road of the family: the whole text of format into t, whichever
  * destination the caller started it with. The caller's list is copied, so
@@ -102,7 +53,8 @@ static void zo_fmt_walk(t_text *t, const char *format, va_list *ap) {
 void zo_fmt_build(t_text *t, const char *format, va_list ap) {
     va_list args;
     va_copy(args, ap);
-    zo_fmt_walk(t, format, &args);
+    t_fmt_run run = {t, format, &args};
+    zo_spec_walk(format, &run);
     va_end(args);
 }
 

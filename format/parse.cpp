@@ -1,35 +1,48 @@
-/* The run-time reading of one conversion specification (zo_fmt_read, in
- * zo_format.h): its checks with their warnings printed on descriptor 1, and
- * the public parser over a caller's record. */
+/* The public parser of one conversion specification, zo_printf_parse: the
+ * walk's own step at a '%', with its '*' values taken from the argument list
+ * and its warnings printed on descriptor 1, into a new record. */
 #include "zo_format.h"
 
 #include <errno.h>
 
-/* Runs the four checks and prints what they find. */
-void zo_fmt_check(t_fmt_spec *s) {
-    t_fmt_warnings w;
-    w.count = 0;
-    zo_spec_check(s, &w);
-    if (w.count)
-        zo_fmt_say(&w);
-}
+/* The events of the walk's step for one specification. */
+namespace {
 
-/* Fills a cleared record as zo_fmt_read does; errno EOVERFLOW on -1. */
-int zo_fmt_parse_into(t_fmt *r, const char **cursor, va_list *ap) {
-    t_fmt_spec s;
-    int read = zo_fmt_read(&s, cursor, ap);
-    zo_fmt_spec_store(r, &s);
-    if (read < 0)
-        errno = EOVERFLOW;
-    return read;
-}
+typedef struct s_fmt_parse {
+    va_list *ap;
+    t_fmt_spec read;
+    int overflow;
 
-/* New record, caller frees with zo_memdel; null (errno EOVERFLOW) when a
- * width or precision in the format does not fit an int. */
+    int32_t star(size_t, const t_fmt_spec &) {
+        return va_arg(*ap, int);
+    }
+    void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &w) {
+        if (w.count)
+            zo_fmt_say(&w);
+        read = s;
+    }
+    void fault(size_t, const t_fmt_spec &s) {
+        read = s;
+        overflow = 1;
+    }
+} t_fmt_parse;
+
+} // namespace
+
+/* New record, caller frees with zo_memdel; the cursor moves past what the
+ * specification reads (a cut-short one leaves it on the terminator). Null,
+ * errno EOVERFLOW, when a width or precision in the format does not fit an
+ * int: nothing is checked or taken after it. */
 t_fmt *zo_printf_parse(const char **cursor, va_list *ap) {
     t_fmt *r = zo_fmt_init();
-    if (zo_fmt_parse_into(r, cursor, ap) == 0)
-        return r;
-    zo_memdel((void **)&r);
-    return 0;
+    t_fmt_parse parse = {};
+    parse.ap = ap;
+    *cursor += zo_spec_walk_spec(*cursor, 0, &parse);
+    if (parse.overflow) {
+        zo_memdel((void **)&r);
+        errno = EOVERFLOW;
+        return 0;
+    }
+    zo_fmt_spec_store(r, &parse.read);
+    return r;
 }

@@ -138,31 +138,6 @@ void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
-void zo_fmt_check(t_fmt_spec *s);
-
-/* Fills s from the characters after a '%' (the reader's steps of
- * zo_spec.h), takes its '*' values from the argument list and moves the
- * cursor past it; a plain one skips the checks. A specification cut short
- * by the end of the format leaves letter 0, draws no check and leaves the
- * cursor on the terminator. -1 when a written width or precision passes
- * INT_MAX: nothing is checked or taken after it. Inline: it runs for every
- * '%' of every call. */
-static inline int zo_fmt_read(t_fmt_spec *s, const char **cursor, va_list *ap) {
-    zo_spec_read_into(s, *cursor);
-    *cursor += s->length;
-    if (s->overflow)
-        return -1;
-    if (s->width_from == ZO_COUNT_ARG)
-        s->width = va_arg(*ap, int);
-    if (s->precision_from == ZO_COUNT_ARG)
-        s->precision = va_arg(*ap, int);
-    if (zo_spec_is_plain(s))
-        zo_spec_accept_plain(s);
-    else
-        zo_fmt_check(s);
-    return 0;
-}
-int zo_fmt_parse_into(t_fmt *r, const char **cursor, va_list *ap);
 
 /* A neutralised flag reads '.', so it is simply absent here. */
 static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
@@ -232,7 +207,7 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
     }
 }
 
-const char *zo_fmt_color_code(const char **cursor, va_list *ap, size_t *len);
+const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len);
 
 #ifdef __cplusplus
 }

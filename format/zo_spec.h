@@ -7,6 +7,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 /*
  * Steps, in the order the engine runs them on the characters after a '%':
@@ -655,11 +656,8 @@ constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
     s->value = zo_spec_row_value(s);
 }
 
-constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
-    if (zo_spec_is_plain(s)) {
-        zo_spec_accept_plain(s);
-        return;
-    }
+/* The four checks in their order, for a specification that is not plain. */
+__attribute__((noinline)) constexpr void zo_spec_check_all(t_fmt_spec *s, t_fmt_warnings *w) {
     if (s->overflow || s->letter == '\0')
         return;
     zo_spec_check_mod(s, w);
@@ -669,10 +667,327 @@ constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
     s->value = zo_spec_value_of(s);
 }
 
+constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
+    if (zo_spec_is_plain(s))
+        zo_spec_accept_plain(s);
+    else
+        zo_spec_check_all(s, w);
+}
+
 constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
     t_fmt_spec s = zo_spec_read(at);
     zo_spec_check(&s, w);
     return s;
+}
+
+/* ---- The walk ---------------------------------------------------------- */
+
+/*
+ * zo_spec_walk(format, h) reads a whole format once, left to right, and
+ * hands what it meets, in order, to the handler h, a record whose member
+ * functions are the events (offsets are bytes from the start of format):
+ *
+ *   void literal(size_t offset, size_t length)
+ *                           a run of ordinary characters; a '{' that begins
+ *                           no tag is a run of its own.
+ *   void tag(size_t offset, const t_fmt_tag &tag)
+ *                           a colour tag of tag.length characters; with
+ *                           tag.takes_int it takes one int argument.
+ *   int32_t star(size_t offset, const t_fmt_spec &s)
+ *                           a '*' of the specification at offset (read, not
+ *                           yet checked): returns the int it takes, width
+ *                           first, then precision.
+ *   void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w)
+ *                           a specification, '%' at offset and s.length
+ *                           characters after it, read, given its '*' values
+ *                           and checked; w: the warnings the checks found,
+ *                           in the order they are printed. Cut short by the
+ *                           end of the format: s.letter is 0, and the end
+ *                           comes next.
+ *   void fault(size_t offset, const t_fmt_spec &s)
+ *                           a written width or precision passes INT_MAX;
+ *                           the handler stops the walk here.
+ *   void end(size_t offset) the terminator, at offset.
+ *   bool stopped()          asked before each step: true ends the walk
+ *                           there, with no end event.
+ *
+ * The walk writes nothing and allocates nothing; it runs at compile time as well.
+ */
+
+/* The characters that end a run of ordinary ones, by direct index. */
+typedef struct s_spec_stops {
+    uint8_t at[256];
+} t_spec_stops;
+
+constexpr t_spec_stops zo_spec_index_stops() {
+    t_spec_stops stops = {};
+    stops.at[(unsigned char)'%'] = 1;
+    stops.at[(unsigned char)'{'] = 1;
+    stops.at[0] = 1;
+    return stops;
+}
+
+constexpr t_spec_stops g_spec_stops = zo_spec_index_stops();
+
+constexpr bool zo_spec_ends_literal(char c) {
+    return g_spec_stops.at[(unsigned char)c] != 0;
+}
+
+/* The next '%' of the format as last found, or its terminator when none is
+ * left: it stays valid while the walk has not passed it, so no byte is
+ * searched for it twice, however many '{' stand before it. */
+typedef struct s_spec_scan {
+    const char *percent;
+} t_spec_scan;
+
+/* Length of the run of ordinary characters at s. Runs between conversions
+ * are mostly short and cheaper to walk here; at run time a long one goes to
+ * the C library's vector searches, for the '%' once up to it and for the '{'
+ * up to the next one, so the cost of a long format stays linear. */
+constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
+    enum { ZO_SHORT_RUN = 16 };
+    for (size_t n = 0; n < ZO_SHORT_RUN; n++)
+        if (zo_spec_ends_literal(s[n]))
+            return n;
+    if (__builtin_is_constant_evaluated()) {
+        size_t n = ZO_SHORT_RUN;
+        while (!zo_spec_ends_literal(s[n]))
+            n++;
+        return n;
+    }
+    const char *rest = s + ZO_SHORT_RUN;
+    if (scan->percent < rest) {
+        const char *percent = strchr(rest, '%');
+        scan->percent = percent ? percent : rest + strlen(rest);
+    }
+    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
+    return (size_t)((brace ? brace : scan->percent) - s);
+}
+
+/* The warnings of a plain specification: none. */
+constexpr t_fmt_warnings g_spec_no_warnings = {};
+
+/* The specification whose '%' is at offset; after: the characters after
+ * it. Returns how many of them it reads. The step of the walk at a '%',
+ * also for a reader of one specification. */
+template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_t offset, H *h) {
+    t_fmt_spec s = {};
+    zo_spec_read_into(&s, after);
+    if (s.overflow) {
+        h->fault(offset, s);
+        return s.length;
+    }
+    if (s.width_from == ZO_COUNT_ARG)
+        s.width = h->star(offset, s);
+    if (s.precision_from == ZO_COUNT_ARG)
+        s.precision = h->star(offset, s);
+    if (zo_spec_is_plain(&s)) {
+        zo_spec_accept_plain(&s);
+        h->spec(offset, s, g_spec_no_warnings);
+    } else {
+        t_fmt_warnings w = {};
+        zo_spec_check_all(&s, &w);
+        h->spec(offset, s, w);
+    }
+    return s.length;
+}
+
+template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
+    const char *at = format;
+    t_spec_scan scan = {format};
+    while (!h->stopped()) {
+        char c = *at;
+        if (c == '\0') {
+            h->end((size_t)(at - format));
+            return;
+        }
+        if (c == '%') {
+            at += 1 + zo_spec_walk_spec(at + 1, (size_t)(at - format), h);
+            continue;
+        }
+        size_t length = 1;
+        if (c == '{') {
+            t_fmt_tag tag = zo_spec_read_tag(at);
+            if (tag.row >= 0) {
+                h->tag((size_t)(at - format), tag);
+                at += tag.length;
+                continue;
+            }
+        } else {
+            length = zo_spec_literal_len(at, &scan);
+        }
+        h->literal((size_t)(at - format), length);
+        at += length;
+    }
+}
+
+/* ---- Judging a call ---------------------------------------------------- */
+
+/* What an argument is, as far as a conversion cares. */
+enum { ZO_ARGK_INT32, ZO_ARGK_INT64, ZO_ARGK_STRING, ZO_ARGK_POINTER, ZO_ARGK_OTHER };
+
+/* One argument of a call: its kind, and 1 when it is a pointer to an object
+ * (a string included), 0 for a pointer to a function and anything else. */
+typedef struct s_judge_arg {
+    uint8_t kind;
+    uint8_t object_pointer;
+} t_judge_arg;
+
+/* What is wrong with a call, the first thing the judge meets: the format
+ * from left to right, then the number of arguments, then each argument. */
+enum {
+    ZO_PROBLEM_NONE,
+    ZO_PROBLEM_NULL_FORMAT,
+    ZO_PROBLEM_WARNING, /* a run-time check would print t_verdict.warning */
+    ZO_PROBLEM_ENDS_INSIDE,
+    ZO_PROBLEM_OVERFLOW,
+    ZO_PROBLEM_P_32_BITS,
+    ZO_PROBLEM_TOO_FEW,
+    ZO_PROBLEM_TOO_MANY,
+    ZO_PROBLEM_64_BIT_FOR_INT, /* the argument problems, at t_verdict.position */
+    ZO_PROBLEM_64_BIT_FOR_32,
+    ZO_PROBLEM_32_BIT_FOR_64,
+    ZO_PROBLEM_Z_32_BITS,
+    ZO_PROBLEM_NOT_INTEGER,
+    ZO_PROBLEM_NOT_STRING,
+    ZO_PROBLEM_NOT_POINTER,
+};
+
+typedef struct s_verdict {
+    int problem;
+    t_fmt_warning warning; /* ZO_PROBLEM_WARNING: the first warning the run-time checks print */
+    size_t position;       /* argument problems and too few: the argument, from 1; too
+                              many: the first extra one */
+    size_t offset;         /* byte offset in the format of the '%' or '{' the problem
+                              belongs to: the specification or tag that takes the
+                              argument, the one cut short, the one too few find; too
+                              many: the terminator */
+    size_t length;         /* its length in bytes, the '%' included */
+} t_verdict;
+
+/* An integer argument against what the format reads there. */
+constexpr int zo_spec_judge_integer(uint8_t value, bool z, uint8_t kind) {
+    if (kind != ZO_ARGK_INT32 && kind != ZO_ARGK_INT64)
+        return ZO_PROBLEM_NOT_INTEGER;
+    if (value == ZO_ARG_U64)
+        return kind == ZO_ARGK_INT32 ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
+    if (kind != ZO_ARGK_INT64)
+        return ZO_PROBLEM_NONE;
+    if (value != ZO_ARG_U32)
+        return ZO_PROBLEM_64_BIT_FOR_INT;
+    return z ? ZO_PROBLEM_Z_32_BITS : ZO_PROBLEM_64_BIT_FOR_32;
+}
+
+/* An argument against what the format takes at its place (ZO_ARG_*; z: the
+ * modifier was 'z'). */
+constexpr int zo_spec_judge_one(uint8_t value, bool z, t_judge_arg arg) {
+    if (value == ZO_ARG_STRING)
+        return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
+    if (value == ZO_ARG_POINTER)
+        return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
+    return zo_spec_judge_integer(value, z, arg.kind);
+}
+
+constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
+    t_verdict v = {};
+    v.problem = problem;
+    v.position = position;
+    v.offset = offset;
+    v.length = length;
+    return v;
+}
+
+/* The judge as a handler of the walk. It stops at the first problem of the
+ * format; the first argument problem and the first argument missing are
+ * kept aside, since a problem of the format further on comes before them. */
+typedef struct s_judge {
+    const t_judge_arg *args;
+    size_t count;
+    uint8_t with_args; /* 0: the format alone, nothing taken is judged */
+    size_t taken;
+    size_t end_at;
+    t_verdict format;
+    t_verdict argument;
+    t_verdict missing;
+
+    constexpr void take(size_t offset, size_t length, uint8_t value, bool z) {
+        size_t position = ++taken;
+        if (!with_args)
+            return;
+        if (position > count) {
+            if (!missing.problem)
+                missing = zo_spec_verdict(ZO_PROBLEM_TOO_FEW, position, offset, length);
+            return;
+        }
+        int problem = zo_spec_judge_one(value, z, args[position - 1]);
+        if (problem && !argument.problem)
+            argument = zo_spec_verdict(problem, position, offset, length);
+    }
+    constexpr void refuse(int problem, size_t offset, size_t length) {
+        format = zo_spec_verdict(problem, 0, offset, length);
+    }
+    constexpr bool stopped() const {
+        return format.problem != ZO_PROBLEM_NONE;
+    }
+    constexpr void literal(size_t, size_t) {}
+    constexpr void tag(size_t offset, const t_fmt_tag &tag) {
+        if (tag.takes_int)
+            take(offset, tag.length, ZO_ARG_INT, false);
+    }
+    constexpr int32_t star(size_t offset, const t_fmt_spec &s) {
+        take(offset, 1 + s.length, ZO_ARG_INT, false);
+        return 0;
+    }
+    constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
+        size_t length = 1 + s.length;
+        if (s.letter == '\0') {
+            refuse(ZO_PROBLEM_ENDS_INSIDE, offset, length);
+        } else if (w.count > 0) {
+            refuse(ZO_PROBLEM_WARNING, offset, length);
+            format.warning = w.at[0];
+        } else if (s.value == ZO_ARG_POINTER && !s.wide) {
+            refuse(ZO_PROBLEM_P_32_BITS, offset, length);
+        } else if (s.value != ZO_ARG_NONE) {
+            take(offset, length, s.value, s.modifier[0] == 'z');
+        }
+    }
+    constexpr void fault(size_t offset, const t_fmt_spec &s) {
+        refuse(ZO_PROBLEM_OVERFLOW, offset, 1 + s.length);
+    }
+    constexpr void end(size_t offset) {
+        end_at = offset;
+    }
+} t_judge;
+
+constexpr t_verdict zo_spec_judge_walk(const char *format, const t_judge_arg *args, size_t count,
+                                       uint8_t with_args) {
+    if (format == nullptr)
+        return zo_spec_verdict(ZO_PROBLEM_NULL_FORMAT, 0, 0, 0);
+    t_judge j = {};
+    j.args = args;
+    j.count = count;
+    j.with_args = with_args;
+    zo_spec_walk(format, &j);
+    if (j.format.problem || !with_args)
+        return j.format;
+    if (j.taken > count)
+        return j.missing;
+    if (j.taken < count)
+        return zo_spec_verdict(ZO_PROBLEM_TOO_MANY, j.taken + 1, j.end_at, 0);
+    return j.argument;
+}
+
+/* A call with count arguments of the kinds args[0..count), as the run-time
+ * checks and the conversions would take it; args may be null when count is
+ * 0. */
+constexpr t_verdict zo_spec_judge(const char *format, const t_judge_arg *args, size_t count) {
+    return zo_spec_judge_walk(format, args, count, 1);
+}
+
+/* The format's own problems alone, for a call whose arguments are a va_list:
+ * no argument count or type is judged. */
+constexpr t_verdict zo_spec_judge_format(const char *format) {
+    return zo_spec_judge_walk(format, nullptr, 0, 0);
 }
 
 #endif

@@ -45,22 +45,20 @@ template <class Position, class Type> void argument_is_not_an_object_pointer();
 
 namespace detail {
 
-// What an argument is, as far as a conversion cares.
-enum t_arg_kind { arg_int32, arg_int64, arg_string, arg_pointer, arg_other };
-
-template <class T> constexpr t_arg_kind arg_kind_of() {
+// What an argument is, as far as a conversion cares: ZO_ARGK_*.
+template <class T> constexpr std::uint8_t arg_kind_of() {
     using U = std::decay_t<T>;
     if constexpr (std::is_integral_v<U> && sizeof(U) <= 4)
-        return arg_int32;
+        return ZO_ARGK_INT32;
     else if constexpr (std::is_integral_v<U> && sizeof(U) == 8)
-        return arg_int64;
+        return ZO_ARGK_INT64;
     else if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, char *> ||
                        std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
-        return arg_string;
+        return ZO_ARGK_STRING;
     else if constexpr (std::is_pointer_v<U> && !std::is_function_v<std::remove_pointer_t<U>>)
-        return arg_pointer;
+        return ZO_ARGK_POINTER;
     else
-        return arg_other;
+        return ZO_ARGK_OTHER;
 }
 
 // A view has no terminator of its own: it is copied into one, on the stack
@@ -89,7 +87,7 @@ struct t_view_text {
 // "...", strings as terminated text, object pointers as void pointers.
 template <class T> constexpr auto hold(const T &value) {
     using U = std::decay_t<T>;
-    static_assert(arg_kind_of<U>() != arg_other,
+    static_assert(arg_kind_of<U>() != ZO_ARGK_OTHER,
                   "zo takes integers, strings and object pointers only");
     if constexpr (std::is_integral_v<U>)
         return +value;
@@ -212,167 +210,25 @@ constexpr void refuse_warning(const t_fmt_warning &w) {
     }
 }
 
-// What is wrong with a call, the first thing the check meets: the format
-// from left to right, then the number of arguments, then each argument.
-enum t_problem {
-    problem_none,
-    problem_null_format,
-    problem_warning, // a run-time check would print t_verdict.warning
-    problem_ends_inside,
-    problem_overflow,
-    problem_p_32_bits,
-    problem_too_few,
-    problem_too_many,
-    problem_64_bit_for_int, // the argument problems, at t_verdict.position
-    problem_64_bit_for_32,
-    problem_32_bit_for_64,
-    problem_z_32_bits,
-    problem_not_integer,
-    problem_not_string,
-    problem_not_pointer,
-};
-
-struct t_verdict {
-    int problem;
-    t_fmt_warning warning;
-    std::size_t position; // from 1
-};
-
-// One value the format takes from the argument list: ZO_ARG_* and whether a
-// 'z' modifier asked for it.
-struct t_take {
-    std::uint8_t value;
-    bool z;
-};
-
-// What a whole format takes, in order; count goes on past the room, which
-// is one more than the arguments given.
-template <std::size_t N> struct t_takes {
-    t_take at[N + 1];
-    std::size_t count;
-};
-
-template <std::size_t N> constexpr void take(t_takes<N> *takes, std::uint8_t value, bool z) {
-    if (takes->count <= N)
-        takes->at[takes->count] = t_take{value, z};
-    takes->count++;
-}
-
-// at: the characters after a '%'; *length: how many of them the conversion reads.
-template <std::size_t N>
-constexpr int judge_spec(const char *at, t_takes<N> *takes, t_verdict *v, std::uint32_t *length) {
-    t_fmt_warnings warnings = {};
-    t_fmt_spec s = zo_spec_parse(at, &warnings);
-    *length = s.length;
-    if (s.overflow)
-        return problem_overflow;
-    if (s.letter == '\0')
-        return problem_ends_inside;
-    if (warnings.count > 0) {
-        v->warning = warnings.at[0];
-        return problem_warning;
-    }
-    if (s.width_from == ZO_COUNT_ARG)
-        take(takes, ZO_ARG_INT, false);
-    if (s.precision_from == ZO_COUNT_ARG)
-        take(takes, ZO_ARG_INT, false);
-    if (s.value == ZO_ARG_POINTER && !s.wide)
-        return problem_p_32_bits;
-    if (s.value != ZO_ARG_NONE)
-        take(takes, s.value, s.modifier[0] == 'z');
-    return problem_none;
-}
-
-// at: a '{'. Returns how many characters it stands for: a '{' that begins
-// no tag is one ordinary character.
-template <std::size_t N> constexpr std::uint32_t judge_tag(const char *at, t_takes<N> *takes) {
-    t_fmt_tag tag = zo_spec_read_tag(at);
-    if (tag.row < 0)
-        return 1;
-    if (tag.takes_int)
-        take(takes, ZO_ARG_INT, false);
-    return tag.length;
-}
-
-// The walk of the run-time driver: a '%' begins a specification, a '{' may
-// begin a tag, anything else is text. Stops at the first problem.
-template <std::size_t N>
-constexpr int judge_walk(const char *format, t_takes<N> *takes, t_verdict *v) {
-    for (std::size_t i = 0; format[i] != '\0';) {
-        std::uint32_t length = 0;
-        if (format[i] == '%') {
-            if (int problem = judge_spec(format + i + 1, takes, v, &length))
-                return problem;
-            i += 1 + length;
-        } else if (format[i] == '{') {
-            i += judge_tag(format + i, takes);
-        } else {
-            i++;
-        }
-    }
-    return problem_none;
-}
-
 // Any pointer but one to a function: void pointers and text included.
 template <class T>
 constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
                                    !std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>;
 
-// What one argument is, as the checks of its type see it.
-struct t_arg {
-    t_arg_kind kind;
-    bool object_pointer;
-};
-
-template <class A> constexpr t_arg arg_of() {
-    return t_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
+// What one argument is, as the judge sees its type.
+template <class A> constexpr t_judge_arg arg_of() {
+    return t_judge_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
 }
 
-constexpr int judge_integer(t_take take, t_arg_kind kind) {
-    if (kind != arg_int32 && kind != arg_int64)
-        return problem_not_integer;
-    if (take.value == ZO_ARG_U64)
-        return kind == arg_int32 ? problem_32_bit_for_64 : problem_none;
-    if (kind != arg_int64)
-        return problem_none;
-    if (take.value != ZO_ARG_U32)
-        return problem_64_bit_for_int;
-    return take.z ? problem_z_32_bits : problem_64_bit_for_32;
-}
-
-// An argument against what the format takes at its place.
-constexpr int judge_argument(t_take take, t_arg arg) {
-    if (take.value == ZO_ARG_STRING)
-        return arg.kind == arg_string ? problem_none : problem_not_string;
-    if (take.value == ZO_ARG_POINTER)
-        return arg.object_pointer ? problem_none : problem_not_pointer;
-    return judge_integer(take, arg.kind);
-}
-
-// The whole call: its format, read by the engine's reader, against the
-// arguments' types. Pure, so that it also runs at run time.
+// The whole call: its format, walked by the engine's reader, against the
+// arguments' types.
 template <class... Args> constexpr t_verdict judge(const char *format) {
-    t_verdict v = {};
-    if (format == nullptr) {
-        v.problem = problem_null_format;
-        return v;
-    }
-    t_takes<sizeof...(Args)> takes = {};
-    v.problem = judge_walk(format, &takes, &v);
-    if (v.problem == problem_none && takes.count > sizeof...(Args))
-        v.problem = problem_too_few;
-    if (v.problem == problem_none && takes.count < sizeof...(Args))
-        v.problem = problem_too_many;
-    const t_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
-    for (std::size_t i = 0; v.problem == problem_none && i < sizeof...(Args); i++) {
-        v.problem = judge_argument(takes.at[i], args[i]);
-        v.position = i + 1;
-    }
-    return v;
+    const t_judge_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
+    return zo_spec_judge(format, args, sizeof...(Args));
 }
 
-// The refusals of an argument, in the order of t_problem from
-// problem_64_bit_for_int on.
+// The refusals of an argument, in the order of the problems from
+// ZO_PROBLEM_64_BIT_FOR_INT on.
 template <class P, class T> constexpr void refuse_argument(int problem) {
     constexpr t_refusal by_problem[] = {
         &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>,
@@ -383,7 +239,7 @@ template <class P, class T> constexpr void refuse_argument(int problem) {
         &argument_is_not_a_string<P, T>,
         &argument_is_not_an_object_pointer<P, T>,
     };
-    by_problem[problem - problem_64_bit_for_int]();
+    by_problem[problem - ZO_PROBLEM_64_BIT_FOR_INT]();
 }
 
 template <class... Args, std::size_t... I>
@@ -394,8 +250,8 @@ constexpr void refuse_at(const t_verdict &v, std::index_sequence<I...>) {
      ...);
 }
 
-// The refusals that name nothing, in the order of t_problem; null where the
-// problem names more.
+// The refusals that name nothing, in the order of the problems; null where
+// the problem names more.
 inline constexpr t_refusal g_plain_refusals[] = {
     nullptr,
     &format_is_a_null_pointer,
@@ -410,11 +266,11 @@ inline constexpr t_refusal g_plain_refusals[] = {
 // Turns a verdict into the compiler's error: the call of the function named
 // after the problem.
 template <class... Args> constexpr void refuse(const t_verdict &v) {
-    if (v.problem == problem_none)
+    if (v.problem == ZO_PROBLEM_NONE)
         return;
-    if (v.problem == problem_warning)
+    if (v.problem == ZO_PROBLEM_WARNING)
         refuse_warning(v.warning);
-    else if (v.problem < problem_64_bit_for_int)
+    else if (v.problem < ZO_PROBLEM_64_BIT_FOR_INT)
         g_plain_refusals[v.problem]();
     else
         refuse_at<Args...>(v, std::index_sequence_for<Args...>{});

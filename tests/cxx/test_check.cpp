@@ -12,8 +12,6 @@
 
 namespace {
 
-using zo::detail::t_verdict;
-
 // Pieces of formats: every flag, widths and precisions (one past INT_MAX),
 // modifiers, every letter, '%', unsupported letters, tags and broken tags.
 const char *const k_pieces[] = {
@@ -75,33 +73,30 @@ std::string warning_start(const t_fmt_warning &w) {
     }
 }
 
-// The format alone: the check's walk without arguments, which stops at the
+// The format alone: the judge's walk without arguments, which stops at the
 // format's first problem.
 t_verdict judge_format(const std::string &format) {
-    t_verdict v = {};
-    zo::detail::t_takes<0> takes = {};
-    v.problem = zo::detail::judge_walk(format.c_str(), &takes, &v);
-    return v;
+    return zo_spec_judge_format(format.c_str());
 }
 
 void expect_agreement(const std::string &format, const t_verdict &v, const t_engine_run &run) {
     switch (v.problem) {
-    case zo::detail::problem_none:
-    case zo::detail::problem_ends_inside:
+    case ZO_PROBLEM_NONE:
+    case ZO_PROBLEM_ENDS_INSIDE:
         EXPECT_EQ(run.said, "") << "passed, but the engine warns";
         EXPECT_GE(run.len, 0);
         break;
-    case zo::detail::problem_warning:
+    case ZO_PROBLEM_WARNING:
         EXPECT_EQ(run.said.rfind(warning_start(v.warning), 0), 0u)
             << "refused for " << warning_start(v.warning) << ", the engine said " << run.said;
         break;
-    case zo::detail::problem_overflow:
+    case ZO_PROBLEM_OVERFLOW:
         EXPECT_EQ(run.said, "");
         EXPECT_EQ(run.len, -1);
         EXPECT_EQ(run.err, EOVERFLOW);
         break;
     default:
-        EXPECT_EQ(v.problem, zo::detail::problem_p_32_bits);
+        EXPECT_EQ(v.problem, ZO_PROBLEM_P_32_BITS);
         EXPECT_NE(format.find('p'), std::string::npos);
         break;
     }
@@ -120,9 +115,8 @@ TEST(CheckAgainstEngine, GeneratedFormats) {
             break;
     }
     // Every kind of verdict is met often enough to mean something.
-    for (int problem :
-         {zo::detail::problem_none, zo::detail::problem_warning, zo::detail::problem_ends_inside,
-          zo::detail::problem_overflow, zo::detail::problem_p_32_bits})
+    for (int problem : {ZO_PROBLEM_NONE, ZO_PROBLEM_WARNING, ZO_PROBLEM_ENDS_INSIDE,
+                        ZO_PROBLEM_OVERFLOW, ZO_PROBLEM_P_32_BITS})
         EXPECT_GT(seen[problem], 500) << "verdict " << problem;
 }
 
