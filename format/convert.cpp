@@ -156,14 +156,22 @@ static void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const t_conv_rul
     zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, rule->alt);
 }
 
-/* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*; a pointer
- * was cut to 32 bits, unless wide, when it was taken. */
+/* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*: an int is
+ * the low 32 bits of u, and so is an unsigned one unless it is wide. */
 static void zo_fmt_arg_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
-    zo_fmt_write_signed(t, s, r, a.i);
+    zo_fmt_write_signed(t, s, r, (int32_t)a.u);
 }
 
-static void zo_fmt_arg_unsigned(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+static void zo_fmt_arg_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_number(t, s, r, (uint32_t)a.u, '\0');
+}
+
+static void zo_fmt_arg_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
     zo_fmt_number(t, s, r, a.u, '\0');
+}
+
+static void zo_fmt_arg_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_number(t, s, r, s->wide ? a.u : (uint32_t)a.u, '\0');
 }
 
 static void zo_fmt_arg_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
@@ -171,19 +179,19 @@ static void zo_fmt_arg_string(t_text *t, const t_fmt_spec *s, const t_conv_rule 
 }
 
 static void zo_fmt_arg_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
-    zo_fmt_write_char(t, s, r, a.i);
+    zo_fmt_write_char(t, s, r, (int32_t)a.u);
 }
 
 typedef void (*t_arg_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a);
 
 static const t_arg_writer g_fmt_arg_writers[] = {
-    0,                   /* ZO_ARG_NONE */
-    zo_fmt_arg_signed,   /* ZO_ARG_INT */
-    zo_fmt_arg_unsigned, /* ZO_ARG_U32 */
-    zo_fmt_arg_unsigned, /* ZO_ARG_U64 */
-    zo_fmt_arg_string,   /* ZO_ARG_STRING */
-    zo_fmt_arg_char,     /* ZO_ARG_CHAR */
-    zo_fmt_arg_unsigned, /* ZO_ARG_POINTER */
+    0,                  /* ZO_ARG_NONE */
+    zo_fmt_arg_signed,  /* ZO_ARG_INT */
+    zo_fmt_arg_u32,     /* ZO_ARG_U32 */
+    zo_fmt_arg_u64,     /* ZO_ARG_U64 */
+    zo_fmt_arg_string,  /* ZO_ARG_STRING */
+    zo_fmt_arg_char,    /* ZO_ARG_CHAR */
+    zo_fmt_arg_pointer, /* ZO_ARG_POINTER */
 };
 
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
@@ -263,7 +271,7 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     else if (s.value == ZO_ARG_U32)
         a.u = va_arg(*ap, unsigned int);
     else
-        a.i = va_arg(*ap, int);
+        a.u = (uint64_t)(int64_t)va_arg(*ap, int);
     size_t room = zo_fmt_room(r->width, zo_fmt_bare_len(&s, rule, a));
     char *block = (char *)zo_memalloc(room);
     t_text text;

@@ -123,16 +123,9 @@ static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
 int zo_fmt_text_length(const t_text *t);
 int zo_fmt_text_finish(t_text *t, char **ret);
 int zo_fmt_text_end_fixed(t_text *t);
+int zo_fmt_text_send(t_text *t, int fd);
 void zo_fmt_text_release(t_text *t);
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
-
-/* One argument as a conversion takes it: int for d, i, c and the '*'
- * values, u for the unsigned ones and pointers, s for strings. */
-typedef union u_fmt_arg {
-    int32_t i;
-    uint64_t u;
-    const char *s;
-} t_fmt_arg;
 
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
@@ -208,6 +201,7 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
 }
 
 const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len);
+const char *zo_fmt_tag_row_code(size_t row, size_t *len);
 
 #ifdef __cplusplus
 }

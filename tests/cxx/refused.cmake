@@ -84,5 +84,5 @@ zo_case(runtime_format - "" [[const char *f = "%#d %ld"; zo::print(zo::runtime(f
 # wrapper passes the check on.
 zo_case(dprint_checked too_few_arguments "" [[zo::dprint(2, "%d\n")]])
 zo_case(format_checked zu_reads_32_bits_use_lu "position<2>" [[zo::format("%d %zu", 1, sizeof x)]])
-zo_case(format_to_checked p_shows_32_bits_use_lp "" [[zo::format_to(buf, sizeof buf, "[%p]", &x)]])
-zo_case(format_to_accepted - "" [[zo::format_to(nullptr, 0, "[%lp]", &x)]])
+zo_case(format_to_checked p_shows_32_bits_use_lp "" [[zo::format_to_buffer(buf, sizeof buf, "[%p]", &x)]])
+zo_case(format_to_accepted - "" [[zo::format_to_buffer(nullptr, 0, "[%lp]", &x)]])

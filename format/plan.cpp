@@ -1,0 +1,83 @@
+/* The replay of a plan (zo_spec_plan): the steps recorded while a C++ call
+ * was compiled, run over an array of its arguments into the same text and
+ * through the same writers as the walk's, with no format to read and no
+ * check left to run. */
+#include "zo_format.h"
+
+#include <errno.h>
+
+/* A '*' value, or the written one. A precision from '*' turns '0' off as
+ * the checks do, which ran before its value was known. */
+static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt_arg **args) {
+    *s = t_fmt_spec{};
+    s->rule = (int8_t)step->row;
+    s->conv = g_conv_rules[step->row].letter;
+    s->flags = step->flags;
+    s->value = step->how & ZO_HOW_VALUE;
+    s->wide = (step->how & ZO_HOW_WIDE) != 0;
+    s->width = step->a;
+    s->precision = step->b;
+    if (step->how & ZO_HOW_WIDTH_ARG)
+        s->width = (int32_t)(*args)++->u;
+    if (step->how & ZO_HOW_PRECISION_ARG) {
+        s->precision = (int32_t)(*args)++->u;
+        if (zo_spec_precision_drops_zero(s))
+            s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+    }
+}
+
+static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
+                          const t_fmt_arg *args) {
+    for (const t_plan_step *step = steps; step < steps + count && !t->failed; step++) {
+        switch (step->kind) {
+        case ZO_STEP_LITERAL:
+            zo_fmt_text_append(t, format + step->a, (size_t)step->b);
+            break;
+        case ZO_STEP_SPEC: {
+            t_fmt_spec s;
+            zo_fmt_step_spec(&s, step, &args);
+            zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
+            break;
+        }
+        default: {
+            size_t row = step->row;
+            if (step->kind == ZO_STEP_RANDOM)
+                row = (size_t)zo_spec_random_row((int32_t)args++->u);
+            size_t len;
+            const char *code = zo_fmt_tag_row_code(row, &len);
+            zo_fmt_text_append(t, code, len);
+            break;
+        }
+        }
+    }
+}
+
+int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
+                     uint32_t count, const t_fmt_arg *args) {
+    if (!buf && size > 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    t_text text;
+    zo_fmt_text_init_fixed(&text, buf, size);
+    zo_fmt_replay(&text, format, steps, count, args);
+    return zo_fmt_text_end_fixed(&text);
+}
+
+/* The fixed text keeps its last byte for a terminator: one more of room
+ * stores exactly size bytes, and none is written. */
+int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step *steps,
+                  uint32_t count, const t_fmt_arg *args) {
+    t_text text;
+    zo_fmt_text_init_fixed(&text, buf, size == SIZE_MAX ? size : size + 1);
+    zo_fmt_replay(&text, format, steps, count, args);
+    return zo_fmt_text_length(&text);
+}
+
+int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32_t count,
+                    const t_fmt_arg *args) {
+    t_text text;
+    zo_fmt_text_init(&text);
+    zo_fmt_replay(&text, format, steps, count, args);
+    return zo_fmt_text_send(&text, fd);
+}
