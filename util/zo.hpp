@@ -494,14 +494,13 @@ template <class OutputIt, class... Args>
 format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n, format_string<Args...> fmt,
                                          Args &&...args) {
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
-    std::pair<OutputIt, std::size_t> r;
     if (fmt.planned()) {
-        r = detail::planned_out(out, limit, fmt, ZO_PLAN_ARGS(args));
-    } else {
-        detail::t_heap_text text;
-        int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
-        r = detail::heap_out(out, limit, len, text);
+        auto r = detail::planned_out(out, limit, fmt, ZO_PLAN_ARGS(args));
+        return {r.first, static_cast<std::ptrdiff_t>(r.second)};
     }
+    detail::t_heap_text text;
+    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
+    auto r = detail::heap_out(out, limit, len, text);
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
