@@ -374,42 +374,39 @@ namespace detail {
 
 using t_plan_args = std::initializer_list<t_fmt_arg>;
 
-template <class... Args>
-int plan_dprintf(int fd, const basic_format_string<Args...> &fmt, t_plan_args args) {
-    return zo_plan_dprintf(fd, fmt.get(), fmt.steps(), fmt.count(), args.begin());
-}
+// What a replay needs of a format object, whatever its Args: the helpers
+// below are not templates, so every call shares one copy of each.
+struct t_plan_ref {
+    const char *text;
+    const t_plan_step *steps;
+    std::uint32_t count;
+};
 
-template <class... Args>
-int plan_store(char *buf, std::size_t size, const basic_format_string<Args...> &fmt,
-               t_plan_args args) {
-    return zo_plan_store(buf, size, fmt.get(), fmt.steps(), fmt.count(), args.begin());
-}
-
-template <class... Args>
-int plan_snprintf(char *buf, std::size_t size, const basic_format_string<Args...> &fmt,
-                  t_plan_args args) {
-    return zo_plan_snprintf(buf, size, fmt.get(), fmt.steps(), fmt.count(), args.begin());
+template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<Args...> &fmt) {
+    return t_plan_ref{fmt.get(), fmt.steps(), fmt.count()};
 }
 
 // The text of a plan into a std::string of exactly its length: a text that
 // fits the frame's 256 bytes is copied from there, a longer one replayed a
 // second time straight into the string (the replay has no side effect).
-template <class... Args>
-std::string planned_string(const basic_format_string<Args...> &fmt, t_plan_args args) {
+[[gnu::noinline]] inline std::string planned_string(t_plan_ref p, const t_fmt_arg *args) {
     char local[256];
-    int len = plan_snprintf(local, sizeof local, fmt, args);
+    int len = zo_plan_snprintf(local, sizeof local, p.text, p.steps, p.count, args);
     if (len < 0)
         return std::string();
     std::size_t n = static_cast<std::size_t>(len);
     if (n < sizeof local)
         return std::string(local, n);
     std::string text(n, '\0');
-    plan_snprintf(text.data(), n + 1, fmt, args);
+    zo_plan_snprintf(text.data(), n + 1, p.text, p.steps, p.count, args);
     return text;
 }
 
-// The text of the va_list road as a std::string.
-inline std::string heap_string(int len, const t_heap_text &text) {
+// The text of the va_list road (a format of more steps than its plan holds,
+// or one from zo::runtime()) as a std::string.
+template <class... Held> [[gnu::noinline]] std::string va_string(const char *format, Held... held) {
+    t_heap_text text;
+    int len = zo_asprintf(&text.data, format, held...);
     if (len < 0)
         return std::string();
     return std::string(text.data, static_cast<std::size_t>(len));
@@ -423,64 +420,84 @@ OutputIt copy_out(OutputIt out, const char *text, std::size_t len, std::size_t l
     return out;
 }
 
-// The text into any output iterator, at most limit characters of it, and
-// its whole length (0 when it would not fit an int: errno EOVERFLOW).
-template <class OutputIt, class... Args>
-std::pair<OutputIt, std::size_t> planned_out(OutputIt out, std::size_t limit,
-                                             const basic_format_string<Args...> &fmt,
-                                             t_plan_args args) {
+// At most limit characters of a text into out, and its whole length (0 when
+// it would not fit an int, errno EOVERFLOW): straight from the replay into a
+// char pointer, through a string to any other iterator.
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> planned_out(OutputIt out, std::size_t limit, t_plan_ref p,
+                                             const t_fmt_arg *args) {
     if constexpr (std::is_same_v<OutputIt, char *>) {
-        int len = plan_store(out, limit, fmt, args);
+        int len = zo_plan_store(out, limit, p.text, p.steps, p.count, args);
         std::size_t n = len < 0 ? 0 : static_cast<std::size_t>(len);
         return {out + (n < limit ? n : limit), n};
     } else {
-        std::string text = planned_string(fmt, args);
+        std::string text = planned_string(p, args);
         return {copy_out(out, text.data(), text.size(), limit), text.size()};
     }
 }
 
 template <class OutputIt>
-std::pair<OutputIt, std::size_t> heap_out(OutputIt out, std::size_t limit, int len,
-                                          const t_heap_text &text) {
-    std::size_t n = len < 0 ? 0 : static_cast<std::size_t>(len);
-    return {copy_out(out, text.data, n, limit), n};
+std::pair<OutputIt, std::size_t> string_out(OutputIt out, std::size_t limit,
+                                            const std::string &text) {
+    return {copy_out(out, text.data(), text.size(), limit), text.size()};
+}
+
+// The calls that take their arguments as an array, which the macro's list
+// lives in until the end of the caller's call.
+inline std::string plan_string(t_plan_ref p, t_plan_args args) {
+    return planned_string(p, args.begin());
+}
+
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> plan_out(OutputIt out, std::size_t limit, t_plan_ref p,
+                                          t_plan_args args) {
+    return planned_out(out, limit, p, args.begin());
+}
+
+inline int plan_dprintf(int fd, t_plan_ref p, t_plan_args args) {
+    return zo_plan_dprintf(fd, p.text, p.steps, p.count, args.begin());
+}
+
+inline int plan_store(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
+    return zo_plan_store(buf, size, p.text, p.steps, p.count, args.begin());
+}
+
+inline int plan_snprintf(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
+    return zo_plan_snprintf(buf, size, p.text, p.steps, p.count, args.begin());
 }
 
 } // namespace detail
 
 // The same as the C functions of the same names, results included.
-template <class... Args> int print(format_string<Args...> fmt, Args &&...args) {
+template <class... Args> int print(const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
-        return detail::plan_dprintf(1, fmt, ZO_PLAN_ARGS(args));
+        return detail::plan_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     return zo_printf(fmt.get(), detail::pass(detail::hold(args))...);
 }
 
-template <class... Args> int dprint(int fd, format_string<Args...> fmt, Args &&...args) {
+template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
-        return detail::plan_dprintf(fd, fmt, ZO_PLAN_ARGS(args));
+        return detail::plan_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     return zo_dprintf(fd, fmt.get(), detail::pass(detail::hold(args))...);
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
 // fit an int.
-template <class... Args> std::string format(format_string<Args...> fmt, Args &&...args) {
+template <class... Args> std::string format(const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
-        return detail::planned_string(fmt, ZO_PLAN_ARGS(args));
-    detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
-    return detail::heap_string(len, text);
+        return detail::plan_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
+    return detail::va_string(fmt.get(), detail::pass(detail::hold(args))...);
 }
 
 // The whole text into out, as std::format_to: no terminator; returns the
 // iterator past the last character written.
 template <class OutputIt, class... Args>
-OutputIt format_to(OutputIt out, format_string<Args...> fmt, Args &&...args) {
+OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...args) {
     const std::size_t all = static_cast<std::size_t>(-1);
     if (fmt.planned())
-        return detail::planned_out(out, all, fmt, ZO_PLAN_ARGS(args)).first;
-    detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
-    return detail::heap_out(out, all, len, text).first;
+        return detail::plan_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
+    std::string text = detail::va_string(fmt.get(), detail::pass(detail::hold(args))...);
+    return detail::string_out(out, all, text).first;
 }
 
 template <class OutputIt> struct format_to_n_result {
@@ -491,24 +508,23 @@ template <class OutputIt> struct format_to_n_result {
 // At most n characters of the text into out, as std::format_to_n: out is
 // past the last one written, size the whole text's length.
 template <class OutputIt, class... Args>
-format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n, format_string<Args...> fmt,
-                                         Args &&...args) {
+format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
+                                         const format_string<Args...> &fmt, Args &&...args) {
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
-    if (fmt.planned()) {
-        auto r = detail::planned_out(out, limit, fmt, ZO_PLAN_ARGS(args));
-        return {r.first, static_cast<std::ptrdiff_t>(r.second)};
-    }
-    detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::pass(detail::hold(args))...);
-    auto r = detail::heap_out(out, limit, len, text);
+    std::pair<OutputIt, std::size_t> r =
+        fmt.planned()
+            ? detail::plan_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args))
+            : detail::string_out(out, limit,
+                                 detail::va_string(fmt.get(), detail::pass(detail::hold(args))...));
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
 // The text's length, as std::formatted_size; nothing is stored.
-template <class... Args> std::size_t formatted_size(format_string<Args...> fmt, Args &&...args) {
+template <class... Args>
+std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
     int len;
     if (fmt.planned())
-        len = detail::plan_store(nullptr, 0, fmt, ZO_PLAN_ARGS(args));
+        len = detail::plan_store(nullptr, 0, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     else
         len = zo_snprintf(nullptr, 0, fmt.get(), detail::pass(detail::hold(args))...);
     return len < 0 ? 0 : static_cast<std::size_t>(len);
@@ -517,9 +533,10 @@ template <class... Args> std::size_t formatted_size(format_string<Args...> fmt, 
 // At most size - 1 bytes of the text and a terminator into buf (which may be
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
-int format_to_buffer(char *buf, std::size_t size, format_string<Args...> fmt, Args &&...args) {
+int format_to_buffer(char *buf, std::size_t size, const format_string<Args...> &fmt,
+                     Args &&...args) {
     if (fmt.planned())
-        return detail::plan_snprintf(buf, size, fmt, ZO_PLAN_ARGS(args));
+        return detail::plan_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     return zo_snprintf(buf, size, fmt.get(), detail::pass(detail::hold(args))...);
 }
 
