@@ -5,16 +5,28 @@
 
 #include <stdlib.h>
 
-/* A named row of the tag rules, or the closing null row past them. */
-static constexpr t_color zo_fmt_color_row(size_t i) {
-    return i < ZO_TAG_RANDOM ? t_color{g_tag_rules[i].tag, g_tag_rules[i].code} : t_color{0, 0};
+#define ZO_FMT_COLOR_ROW(tag, code, pick) t_color{tag, code},
+constexpr t_color g_colors[ZO_COLOR_COUNT + 1] = {
+    ZO_SPEC_COLOR_ROWS(ZO_FMT_COLOR_ROW) t_color{0, 0}
+};
+#undef ZO_FMT_COLOR_ROW
+
+/* The order of g_colors is part of its contract ({ran} is documented to
+ * pick among its first six): a reordered list of tags stops here. */
+static constexpr bool zo_fmt_colors_in_order(const char *tags) {
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++)
+        for (size_t c = 0; c < ZO_TAG_LEN; c++)
+            if (g_colors[i].tag[c] != tags[i * ZO_TAG_LEN + c])
+                return false;
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++)
+        if (((int8_t)i < g_tag_index.pick_count) != (g_tag_rules[i].pick == (int8_t)i))
+            return false;
+    return tags[ZO_COLOR_COUNT * ZO_TAG_LEN] == '\0';
 }
 
-constexpr t_color g_colors[ZO_TAG_RANDOM + 1] = {
-    zo_fmt_color_row(0), zo_fmt_color_row(1), zo_fmt_color_row(2),  zo_fmt_color_row(3),
-    zo_fmt_color_row(4), zo_fmt_color_row(5), zo_fmt_color_row(6),  zo_fmt_color_row(7),
-    zo_fmt_color_row(8), zo_fmt_color_row(9), zo_fmt_color_row(10), zo_fmt_color_row(11),
-};
+static_assert(zo_fmt_colors_in_order("{red}{gre}{yel}{blu}{mag}{cya}{bla}{eoc}{bol}{und}{inv}"),
+              "g_colors holds the named tags in their documented order, the picked first");
+static_assert(g_tag_index.pick_count == 6, "{ran} picks among six colours");
 
 /* NO_COLOR set and not empty (no-color.org): a tag still reads as a tag but
  * adds nothing. Read once while the library loads and never written again,

@@ -5,43 +5,66 @@
 
 #include <string.h>
 
-/* The flags a rule accepts as text, in the order "#0- +". */
+/* The flags a rule accepts as text, in the order of the flag rules. */
 static constexpr void zo_fmt_flags_text(char *out, uint8_t accepts) {
-    const char all[] = "#0- +";
     size_t n = 0;
-    for (size_t i = 0; all[i]; i++)
-        if (accepts & zo_spec_flag_bit(all[i]))
-            out[n++] = all[i];
+    for (const t_flag_rule &rule : g_flag_rules)
+        if (accepts & rule.bit)
+            out[n++] = rule.flag;
 }
 
 typedef char *(*t_converter)(t_fmt *, va_list *);
 
-/* Each kind's public converter, by ZO_KIND_*. */
-static constexpr t_converter g_fmt_converters[] = {
-    0, zo_signed_conversion, zo_unsigned_conversion, zo_str_conversion, zo_char_conversion,
+/* Each kind's public converter. */
+typedef struct s_fmt_converter {
+    uint8_t kind;
+    t_converter convert;
+} t_fmt_converter;
+
+static constexpr t_fmt_converter g_fmt_converters[] = {
+    {ZO_KIND_NONE,     0                     },
+    {ZO_KIND_SIGNED,   zo_signed_conversion  },
+    {ZO_KIND_UNSIGNED, zo_unsigned_conversion},
+    {ZO_KIND_STRING,   zo_str_conversion     },
+    {ZO_KIND_CHAR,     zo_char_conversion    },
 };
+
+static constexpr bool zo_fmt_converters_by_kind() {
+    for (size_t i = 0; i < sizeof g_fmt_converters / sizeof g_fmt_converters[0]; i++)
+        if (g_fmt_converters[i].kind != i)
+            return false;
+    return sizeof g_fmt_converters / sizeof g_fmt_converters[0] == ZO_KIND_CHAR + 1;
+}
+
+static_assert(zo_fmt_converters_by_kind(), "g_fmt_converters is indexed by ZO_KIND_*");
 
 /* The public row of a rule: its letter, flags as text, digits, converter and
  * '#' form. */
-static constexpr t_conv zo_fmt_conv_row(size_t i) {
-    const t_conv_rule &rule = g_conv_rules[i];
+static constexpr t_conv zo_fmt_conv_row(const t_conv_rule *rule) {
     t_conv row = {};
-    row.conv = rule.letter;
-    zo_fmt_flags_text(row.flags, rule.accepts);
-    for (size_t n = 0; n < rule.radix; n++)
-        row.base[n] = rule.digits[n];
-    row.convert = g_fmt_converters[rule.kind];
-    row.sharp = rule.alt == ZO_ALT_OCTAL    ? zo_pad_sharp_o
-                : rule.alt == ZO_ALT_PREFIX ? zo_pad_sharp_xb
-                                            : 0;
+    row.conv = rule->letter;
+    zo_fmt_flags_text(row.flags, rule->accepts);
+    for (size_t n = 0; n < rule->radix; n++)
+        row.base[n] = rule->digits[n];
+    row.convert = g_fmt_converters[rule->kind].convert;
+    row.sharp = zo_fmt_alt_form(rule->alt)->sharp;
     return row;
 }
 
-constexpr t_conv g_convs[ZO_CONV_COUNT] = {
-    zo_fmt_conv_row(0), zo_fmt_conv_row(1), zo_fmt_conv_row(2),
-    zo_fmt_conv_row(3), zo_fmt_conv_row(4), zo_fmt_conv_row(5),
-    zo_fmt_conv_row(6), zo_fmt_conv_row(7), zo_fmt_conv_row(8),
-};
+#define ZO_FMT_CONV_ROW(letter, ...) zo_fmt_conv_row(zo_spec_rule(letter)),
+constexpr t_conv g_convs[ZO_CONV_COUNT] = {ZO_SPEC_CONV_ROWS(ZO_FMT_CONV_ROW)};
+#undef ZO_FMT_CONV_ROW
+
+/* The order of g_convs is part of its contract: a reordered list of rows
+ * stops here. */
+static constexpr bool zo_fmt_convs_in_order(const char *letters) {
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++)
+        if (g_convs[i].conv != letters[i])
+            return false;
+    return letters[ZO_CONV_COUNT] == '\0';
+}
+
+static_assert(zo_fmt_convs_in_order("diuoxXbsc"), "g_convs holds d i u o x X b s c in this order");
 
 const t_conv *zo_fmt_row(char conv) {
     int8_t at = g_letter_index.rule[(unsigned char)conv];
@@ -183,19 +206,44 @@ static void zo_fmt_arg_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r
 }
 
 typedef void (*t_arg_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a);
+typedef void (*t_list_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
 
-static const t_arg_writer g_fmt_arg_writers[] = {
-    0,                  /* ZO_ARG_NONE */
-    zo_fmt_arg_signed,  /* ZO_ARG_INT */
-    zo_fmt_arg_u32,     /* ZO_ARG_U32 */
-    zo_fmt_arg_u64,     /* ZO_ARG_U64 */
-    zo_fmt_arg_string,  /* ZO_ARG_STRING */
-    zo_fmt_arg_char,    /* ZO_ARG_CHAR */
-    zo_fmt_arg_pointer, /* ZO_ARG_POINTER */
+/* The writers of each thing a specification takes: from a given argument
+ * (a replay, zo_transform) and from the argument list (the walk). */
+typedef struct s_fmt_writer_row {
+    uint8_t takes;
+    t_arg_writer from_arg;
+    t_list_writer from_list;
+} t_fmt_writer_row;
+
+static void zo_fmt_list_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+
+static constexpr t_fmt_writer_row g_fmt_writers[] = {
+    {ZO_ARG_NONE,    0,                  0                  },
+    {ZO_ARG_INT,     zo_fmt_arg_signed,  zo_fmt_list_signed },
+    {ZO_ARG_U32,     zo_fmt_arg_u32,     zo_fmt_list_u32    },
+    {ZO_ARG_U64,     zo_fmt_arg_u64,     zo_fmt_list_u64    },
+    {ZO_ARG_STRING,  zo_fmt_arg_string,  zo_fmt_list_string },
+    {ZO_ARG_CHAR,    zo_fmt_arg_char,    zo_fmt_list_char   },
+    {ZO_ARG_POINTER, zo_fmt_arg_pointer, zo_fmt_list_pointer},
 };
 
+static constexpr bool zo_fmt_writers_by_takes() {
+    for (size_t i = 0; i < sizeof g_fmt_writers / sizeof g_fmt_writers[0]; i++)
+        if (g_fmt_writers[i].takes != i)
+            return false;
+    return sizeof g_fmt_writers / sizeof g_fmt_writers[0] == ZO_ARG_POINTER + 1;
+}
+
+static_assert(zo_fmt_writers_by_takes(), "g_fmt_writers is indexed by ZO_ARG_*");
+
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
-    g_fmt_arg_writers[s->value](t, s, rule, a);
+    g_fmt_writers[s->value].from_arg(t, s, rule, a);
 }
 
 /* The same writers taking their argument from the list: 64 bits for l, ll
@@ -226,20 +274,8 @@ static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *
     zo_fmt_write_char(t, s, r, va_arg(*ap, int));
 }
 
-typedef void (*t_list_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-
-static const t_list_writer g_fmt_list_writers[] = {
-    0,                   /* ZO_ARG_NONE */
-    zo_fmt_list_signed,  /* ZO_ARG_INT */
-    zo_fmt_list_u32,     /* ZO_ARG_U32 */
-    zo_fmt_list_u64,     /* ZO_ARG_U64 */
-    zo_fmt_list_string,  /* ZO_ARG_STRING */
-    zo_fmt_list_char,    /* ZO_ARG_CHAR */
-    zo_fmt_list_pointer, /* ZO_ARG_POINTER */
-};
-
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap) {
-    g_fmt_list_writers[s->value](t, s, &g_conv_rules[s->rule], ap);
+    g_fmt_writers[s->value].from_list(t, s, &g_conv_rules[s->rule], ap);
 }
 
 /* The converted text's length before its field is laid out, which the

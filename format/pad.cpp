@@ -111,11 +111,13 @@ static void zo_pad_place(char *text, const t_field *f) {
     text[at + f->body_len + f->right] = '\0';
 }
 
-/* The row's '#' form as the public record names it: through entry.sharp. */
+/* The row's '#' form as the public record names it: through entry.sharp,
+ * looked up among the forms; a function that is none of them is none. */
 static uint8_t zo_pad_alt_of(const t_fmt *r) {
-    if (r->entry.sharp == zo_pad_sharp_o)
-        return ZO_ALT_OCTAL;
-    return r->entry.sharp == zo_pad_sharp_xb ? ZO_ALT_PREFIX : ZO_ALT_NONE;
+    for (const t_alt_form &form : g_fmt_alt_forms)
+        if (form.sharp == r->entry.sharp)
+            return form.alt;
+    return ZO_ALT_NONE;
 }
 
 static void zo_pad_in_place(char *text, const t_fmt *r, uint8_t alt, int side) {

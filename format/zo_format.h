@@ -40,8 +40,11 @@ typedef struct s_color {
     const char *code; /* SGR escape sequence */
 } t_color;
 
+/* The named tags: every tag but the one that takes an int. */
+enum { ZO_COLOR_COUNT = ZO_TAG_COUNT - 1 };
+
 extern const t_conv g_convs[ZO_CONV_COUNT];
-extern const t_color g_colors[ZO_TAG_RANDOM + 1]; /* the named tags and a closing null row */
+extern const t_color g_colors[ZO_COLOR_COUNT + 1]; /* the named tags and a closing null row */
 
 /* Engine internals below: shared by the files of format/, not part of zo.h. */
 
@@ -161,6 +164,31 @@ typedef struct s_field {
 } t_field;
 
 enum { ZO_PAD_LEFT, ZO_PAD_RIGHT, ZO_PAD_SHARP_ONLY };
+
+/* Each '#' form and the function g_convs names it by in its sharp column. */
+typedef struct s_alt_form {
+    uint8_t alt;
+    void (*sharp)(char *, const t_fmt *);
+} t_alt_form;
+
+static constexpr t_alt_form g_fmt_alt_forms[] = {
+    {ZO_ALT_NONE,   0              },
+    {ZO_ALT_OCTAL,  zo_pad_sharp_o },
+    {ZO_ALT_PREFIX, zo_pad_sharp_xb},
+};
+
+static constexpr bool zo_fmt_alt_forms_by_alt() {
+    for (size_t i = 0; i < sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0]; i++)
+        if (g_fmt_alt_forms[i].alt != i)
+            return false;
+    return sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0] == ZO_ALT_PREFIX + 1;
+}
+
+static_assert(zo_fmt_alt_forms_by_alt(), "g_fmt_alt_forms is indexed by ZO_ALT_*");
+
+static constexpr const t_alt_form *zo_fmt_alt_form(uint8_t alt) {
+    return &g_fmt_alt_forms[alt];
+}
 
 void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
                     int side);

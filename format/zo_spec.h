@@ -128,22 +128,6 @@ typedef struct s_fmt_warnings {
 
 /* ---- Tables ------------------------------------------------------------ */
 
-/* One row per conversion letter: how it converts, in which digits, which
- * flags it takes and its '#' form. A row takes '#' exactly when it has an
- * alternate form. */
-typedef struct s_conv_rule {
-    char letter;
-    uint8_t kind;
-    const char *digits; /* digit alphabet; "" for s and c */
-    uint8_t radix;      /* the alphabet's length */
-    uint8_t accepts;    /* ZO_FLAG_* bits */
-    uint8_t alt;
-} t_conv_rule;
-
-constexpr uint8_t ZO_SIGN_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS | ZO_FLAG_SPACE | ZO_FLAG_PLUS;
-constexpr uint8_t ZO_UNSIGNED_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS;
-constexpr uint8_t ZO_SHARP_FLAGS = ZO_FLAG_SHARP | ZO_FLAG_ZERO | ZO_FLAG_MINUS;
-
 /* Length of a short constant text, counted at compile time. */
 constexpr uint8_t zo_spec_len(const char *s) {
     uint8_t n = 0;
@@ -152,23 +136,198 @@ constexpr uint8_t zo_spec_len(const char *s) {
     return n;
 }
 
-constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits, uint8_t accepts,
-                                   uint8_t alt) {
-    return t_conv_rule{letter, kind, digits, zo_spec_len(digits), accepts, alt};
+constexpr bool zo_spec_same_text(const char *a, const char *b) {
+    uint32_t i = 0;
+    while (a[i] && a[i] == b[i])
+        i++;
+    return a[i] == b[i];
 }
 
-/* In the order of g_convs, which is defined from these rows. */
-constexpr t_conv_rule g_conv_rules[] = {
-    zo_spec_conv('d', ZO_KIND_SIGNED, "0123456789", ZO_SIGN_FLAGS, ZO_ALT_NONE),
-    zo_spec_conv('i', ZO_KIND_SIGNED, "0123456789", ZO_SIGN_FLAGS, ZO_ALT_NONE),
-    zo_spec_conv('u', ZO_KIND_UNSIGNED, "0123456789", ZO_UNSIGNED_FLAGS, ZO_ALT_NONE),
-    zo_spec_conv('o', ZO_KIND_UNSIGNED, "01234567", ZO_SHARP_FLAGS, ZO_ALT_OCTAL),
-    zo_spec_conv('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
-    zo_spec_conv('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
-    zo_spec_conv('b', ZO_KIND_UNSIGNED, "01", ZO_SHARP_FLAGS, ZO_ALT_PREFIX),
-    zo_spec_conv('s', ZO_KIND_STRING, "", ZO_FLAG_MINUS, ZO_ALT_NONE),
-    zo_spec_conv('c', ZO_KIND_CHAR, "", ZO_FLAG_MINUS, ZO_ALT_NONE),
+/* The flag characters and their bits, in the order a row's flags are
+ * listed in g_convs. */
+typedef struct s_flag_rule {
+    char flag;
+    uint8_t bit;
+} t_flag_rule;
+
+constexpr t_flag_rule g_flag_rules[] = {
+    {'#', ZO_FLAG_SHARP},
+    {'0', ZO_FLAG_ZERO },
+    {'-', ZO_FLAG_MINUS},
+    {' ', ZO_FLAG_SPACE},
+    {'+', ZO_FLAG_PLUS },
 };
+
+/* Each flag character's ZO_FLAG_* bit, by direct index; 0 for the others. */
+typedef struct s_flag_bits {
+    uint8_t of[256];
+} t_flag_bits;
+
+constexpr t_flag_bits zo_spec_index_flags() {
+    t_flag_bits bits = {};
+    for (const t_flag_rule &rule : g_flag_rules)
+        bits.of[(unsigned char)rule.flag] = rule.bit;
+    return bits;
+}
+
+constexpr t_flag_bits g_flag_bits = zo_spec_index_flags();
+
+/* The flags of a row of g_convs are listed in the order of the rules, a
+ * part of its contents: a reordered table stops here. */
+constexpr bool zo_spec_flags_in_order(const char *flags) {
+    size_t n = sizeof g_flag_rules / sizeof g_flag_rules[0];
+    for (size_t i = 0; i < n; i++)
+        if (g_flag_rules[i].flag != flags[i])
+            return false;
+    return flags[n] == '\0';
+}
+
+static_assert(zo_spec_flags_in_order("#0- +"), "flags are listed as \"#0- +\"");
+
+constexpr uint8_t zo_spec_flag_bit(char c) {
+    return g_flag_bits.of[(unsigned char)c];
+}
+
+/* A length modifier and whether an unsigned conversion takes 64 bits for
+ * it. Found by its text (zo_spec_mod_at, zo_spec_mod_named), never by its
+ * place, so the rows may come in any order. */
+typedef struct s_mod_rule {
+    char text[3];
+    uint8_t wide;
+} t_mod_rule;
+
+constexpr t_mod_rule g_mod_rules[] = {
+    {"hh", 0},
+    {"h",  0},
+    {"ll", 1},
+    {"l",  1},
+    {"j",  1},
+    {"z",  0},
+};
+
+constexpr size_t ZO_MOD_COUNT = sizeof g_mod_rules / sizeof g_mod_rules[0];
+
+/* The row whose text is exactly text, or -1. */
+constexpr int8_t zo_spec_mod_row(const char *text) {
+    for (size_t i = 0; i < ZO_MOD_COUNT; i++)
+        if (zo_spec_same_text(g_mod_rules[i].text, text))
+            return (int8_t)i;
+    return -1;
+}
+
+/* The modifiers by their first character: the row of one character and the
+ * row of two. */
+typedef struct s_mod_index {
+    int8_t one[256];
+    int8_t two[256];
+} t_mod_index;
+
+constexpr t_mod_index zo_spec_index_mods() {
+    t_mod_index index = {};
+    for (int c = 0; c < 256; c++) {
+        index.one[c] = -1;
+        index.two[c] = -1;
+    }
+    for (size_t i = 0; i < ZO_MOD_COUNT; i++) {
+        unsigned char first = (unsigned char)g_mod_rules[i].text[0];
+        if (g_mod_rules[i].text[1])
+            index.two[first] = (int8_t)i;
+        else
+            index.one[first] = (int8_t)i;
+    }
+    return index;
+}
+
+constexpr t_mod_index g_mod_index = zo_spec_index_mods();
+
+/* Every modifier one or two characters, at most one of each length per
+ * first character, no text twice: what the index can hold. */
+constexpr bool zo_spec_mods_indexable() {
+    for (size_t i = 0; i < ZO_MOD_COUNT; i++) {
+        const t_mod_rule &rule = g_mod_rules[i];
+        if (rule.text[0] == '\0' || zo_spec_mod_row(rule.text) != (int8_t)i)
+            return false;
+        unsigned char first = (unsigned char)rule.text[0];
+        if ((rule.text[1] ? g_mod_index.two[first] : g_mod_index.one[first]) != (int8_t)i)
+            return false;
+    }
+    return true;
+}
+
+static_assert(zo_spec_mods_indexable(), "a modifier the index cannot hold");
+static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
+
+/* The rule of the modifier at, or null; at most two characters are read,
+ * the longer text first, so "ll" and "hh" win over "l" and "h". */
+constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+    int8_t two = g_mod_index.two[(unsigned char)at[0]];
+    if (two >= 0 && g_mod_rules[two].text[1] == at[1])
+        return &g_mod_rules[two];
+    int8_t one = g_mod_index.one[(unsigned char)at[0]];
+    return one < 0 ? nullptr : &g_mod_rules[one];
+}
+
+/* The rule whose text is exactly text, or null. */
+constexpr const t_mod_rule *zo_spec_mod_named(const char *text) {
+    int8_t row = zo_spec_mod_row(text);
+    return row < 0 ? nullptr : &g_mod_rules[row];
+}
+
+/* The bit of a modifier in a row's mask, by its text; a text that names no
+ * modifier shifts by -1, which fails to compile where a mask is made. */
+constexpr uint8_t zo_spec_mod_bit(const char *text) {
+    return (uint8_t)(1u << zo_spec_mod_row(text));
+}
+
+/* A row that takes every modifier: none of them draws a warning. */
+constexpr uint8_t ZO_MODS_ANY = 0xff;
+
+/* One row per conversion letter: how it converts (kind), in which digits,
+ * which flags it takes, its '#' form (a row takes '#' exactly when it has
+ * one), the modifiers it takes without a warning, and what it takes from
+ * the argument list with a narrow modifier (or none) and with a wide one. */
+typedef struct s_conv_rule {
+    char letter;
+    uint8_t kind;
+    const char *digits; /* digit alphabet; "" for s and c */
+    uint8_t radix;      /* the alphabet's length */
+    uint8_t accepts;    /* ZO_FLAG_* bits */
+    uint8_t alt;        /* ZO_ALT_* */
+    uint8_t mods;       /* bits of g_mod_rules rows, or ZO_MODS_ANY */
+    uint8_t takes[2];   /* ZO_ARG_*: [0] narrow, [1] wide */
+} t_conv_rule;
+
+constexpr uint8_t ZO_SIGN_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS | ZO_FLAG_SPACE | ZO_FLAG_PLUS;
+constexpr uint8_t ZO_UNSIGNED_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS;
+constexpr uint8_t ZO_SHARP_FLAGS = ZO_FLAG_SHARP | ZO_FLAG_ZERO | ZO_FLAG_MINUS;
+
+constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits, uint8_t accepts,
+                                   uint8_t alt, uint8_t mods, uint8_t narrow, uint8_t wide) {
+    return t_conv_rule{
+        letter, kind, digits, zo_spec_len(digits), accepts, alt, mods, {narrow, wide}
+    };
+}
+
+/* The conversion rows, one list for g_conv_rules here and g_convs in the
+ * engine, which are made from it in its order: ROW(letter, kind, digits,
+ * flags, '#' form, modifiers, takes narrow, takes wide). Signed conversions
+ * read an int whatever the modifier. */
+// clang-format off
+#define ZO_SPEC_CONV_ROWS(ROW)                                                                                         \
+    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_STRING, ZO_ARG_STRING) \
+    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_CHAR,   ZO_ARG_CHAR)
+// clang-format on
+
+#define ZO_SPEC_CONV_RULE(...) zo_spec_conv(__VA_ARGS__),
+constexpr t_conv_rule g_conv_rules[] = {ZO_SPEC_CONV_ROWS(ZO_SPEC_CONV_RULE)};
+#undef ZO_SPEC_CONV_RULE
 
 constexpr size_t ZO_CONV_COUNT = sizeof g_conv_rules / sizeof g_conv_rules[0];
 
@@ -176,17 +335,21 @@ constexpr size_t ZO_CONV_COUNT = sizeof g_conv_rules / sizeof g_conv_rules[0];
 typedef struct s_rewrite_rule {
     char from;
     char to;
-    uint8_t long_modifier; /* 1: the modifier becomes "l" */
-    uint8_t sharp;         /* 1: '#' joins the flags */
+    int8_t modifier; /* row of g_mod_rules it takes instead of its own, -1: its own */
+    uint8_t sharp;   /* 1: '#' joins the flags */
+    uint8_t pointer; /* 1: it takes a pointer, shown in the row's digits */
 } t_rewrite_rule;
 
+constexpr t_rewrite_rule zo_spec_rewrite_to(char from, char to, const char *modifier, uint8_t sharp,
+                                            uint8_t pointer) {
+    return t_rewrite_rule{from, to, modifier ? zo_spec_mod_row(modifier) : (int8_t)-1, sharp,
+                          pointer};
+}
+
 constexpr t_rewrite_rule g_rewrite_rules[] = {
-    {'p', 'x', 0, 1},
-    {'D', 'd', 1, 0},
-    {'O', 'o', 1, 0},
-    {'U', 'u', 1, 0},
-    {'C', 'c', 1, 0},
-    {'S', 's', 1, 0},
+    zo_spec_rewrite_to('p', 'x', nullptr, 1, 1), zo_spec_rewrite_to('D', 'd', "l", 0, 0),
+    zo_spec_rewrite_to('O', 'o', "l", 0, 0),     zo_spec_rewrite_to('U', 'u', "l", 0, 0),
+    zo_spec_rewrite_to('C', 'c', "l", 0, 0),     zo_spec_rewrite_to('S', 's', "l", 0, 0),
 };
 
 /* Each letter's row and rewrite, found by direct index. */
@@ -208,7 +371,22 @@ constexpr t_letter_index zo_spec_index_letters() {
     return index;
 }
 
-inline constexpr t_letter_index g_letter_index = zo_spec_index_letters();
+constexpr t_letter_index g_letter_index = zo_spec_index_letters();
+
+/* Every letter once, every rewrite into a row, and a modifier in every
+ * rewrite that names one. */
+constexpr bool zo_spec_letters_indexable() {
+    for (size_t i = 0; i < ZO_CONV_COUNT; i++)
+        if (g_letter_index.rule[(unsigned char)g_conv_rules[i].letter] != (int8_t)i)
+            return false;
+    for (const t_rewrite_rule &rewrite : g_rewrite_rules)
+        if (g_letter_index.rule[(unsigned char)rewrite.from] >= 0 ||
+            g_letter_index.rule[(unsigned char)rewrite.to] < 0)
+            return false;
+    return true;
+}
+
+static_assert(zo_spec_letters_indexable(), "a letter twice, or a rewrite into no row");
 
 /* The row of a letter, or null when it has none. */
 constexpr const t_conv_rule *zo_spec_rule(char letter) {
@@ -221,78 +399,43 @@ constexpr const t_rewrite_rule *zo_spec_rewrite_of(char letter) {
     return at < 0 ? nullptr : &g_rewrite_rules[at];
 }
 
-/* A length modifier and whether an unsigned conversion takes 64 bits for it.
- * Longer texts first, so "ll" and "hh" win over "l" and "h". */
-typedef struct s_mod_rule {
-    char text[3];
-    uint8_t wide;
-} t_mod_rule;
-
-constexpr t_mod_rule g_mod_rules[] = {
-    {"ll", 1},
-    {"l",  1},
-    {"hh", 0},
-    {"h",  0},
-    {"j",  1},
-    {"z",  0},
-};
-
-constexpr bool zo_spec_same_text(const char *a, const char *b) {
-    uint32_t i = 0;
-    while (a[i] && a[i] == b[i])
-        i++;
-    return a[i] == b[i];
-}
-
-/* The rule whose text is exactly text, or null. */
-constexpr const t_mod_rule *zo_spec_mod_named(const char *text) {
-    for (const t_mod_rule &rule : g_mod_rules)
-        if (zo_spec_same_text(rule.text, text))
-            return &rule;
-    return nullptr;
-}
-
-/* The rule of the modifier at, or null; at most two characters are read. */
-constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
-    switch (at[0]) {
-    case 'l':
-        return &g_mod_rules[at[1] == 'l' ? 0 : 1];
-    case 'h':
-        return &g_mod_rules[at[1] == 'h' ? 2 : 3];
-    case 'j':
-        return &g_mod_rules[4];
-    case 'z':
-        return &g_mod_rules[5];
-    default:
-        return nullptr;
-    }
-}
-
-/* Colour tags: five characters, '{', three letters, '}'. {ran} takes an int
- * and picks among the first six rows, so their order is fixed; it is the
- * last row, after the eleven that g_colors holds. */
+/* Colour tags: five characters, '{', three letters, '}'. A tag that takes
+ * an int ({ran}) picks among the tags that have a place in its pick, by
+ * that place: pick is that place, -1 for a tag it never picks. */
 typedef struct s_tag_rule {
     const char *tag;
     const char *code; /* SGR escape sequence; "" for {ran} */
     uint8_t code_len;
+    int8_t pick;       /* place among the tags {ran} picks, -1: none */
+    uint8_t takes_int; /* 1: {ran}, no code of its own */
 } t_tag_rule;
 
-constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code) {
-    return t_tag_rule{tag, code, zo_spec_len(code)};
+constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code, int8_t pick) {
+    return t_tag_rule{tag, code, zo_spec_len(code), pick, 0};
 }
 
+/* The named tags, one list for g_tag_rules here and g_colors in the engine,
+ * in its order: ROW(tag, code, place in the pick of {ran}). */
+#define ZO_SPEC_COLOR_ROWS(ROW)                                                                    \
+    ROW("{red}", "\033[31m", 0)                                                                    \
+    ROW("{gre}", "\033[32m", 1)                                                                    \
+    ROW("{yel}", "\033[33m", 2)                                                                    \
+    ROW("{blu}", "\033[34m", 3)                                                                    \
+    ROW("{mag}", "\033[35m", 4)                                                                    \
+    ROW("{cya}", "\033[36m", 5)                                                                    \
+    ROW("{bla}", "\033[30m", -1)                                                                   \
+    ROW("{eoc}", "\033[0m", -1)                                                                    \
+    ROW("{bol}", "\033[1m", -1)                                                                    \
+    ROW("{und}", "\033[4m", -1)                                                                    \
+    ROW("{inv}", "\033[7m", -1)
+
+#define ZO_SPEC_TAG_RULE(tag, code, pick) zo_spec_tag(tag, code, pick),
 constexpr t_tag_rule g_tag_rules[] = {
-    zo_spec_tag("{red}", "\033[31m"), zo_spec_tag("{gre}", "\033[32m"),
-    zo_spec_tag("{yel}", "\033[33m"), zo_spec_tag("{blu}", "\033[34m"),
-    zo_spec_tag("{mag}", "\033[35m"), zo_spec_tag("{cya}", "\033[36m"),
-    zo_spec_tag("{bla}", "\033[30m"), zo_spec_tag("{eoc}", "\033[0m"),
-    zo_spec_tag("{bol}", "\033[1m"),  zo_spec_tag("{und}", "\033[4m"),
-    zo_spec_tag("{inv}", "\033[7m"),  zo_spec_tag("{ran}", ""),
+    ZO_SPEC_COLOR_ROWS(ZO_SPEC_TAG_RULE) t_tag_rule{"{ran}", "", 0, -1, 1},
 };
+#undef ZO_SPEC_TAG_RULE
 
 constexpr size_t ZO_TAG_COUNT = sizeof g_tag_rules / sizeof g_tag_rules[0];
-constexpr size_t ZO_TAG_RANDOM = ZO_TAG_COUNT - 1;
-constexpr int ZO_TAG_RANDOM_COLORS = 6;
 constexpr uint32_t ZO_TAG_LEN = 5;
 
 /* What zo_spec_read_tag found at a '{'. */
@@ -302,10 +445,13 @@ typedef struct s_fmt_tag {
     uint8_t length;    /* characters of the tag, 0 when none */
 } t_fmt_tag;
 
-/* Tags found by their first letter: the rows that share it, chained. */
+/* Tags found by their first letter: the rows that share it, chained; and
+ * the rows {ran} picks, by their place. */
 typedef struct s_tag_index {
     int8_t first[256];
     int8_t next[ZO_TAG_COUNT];
+    int8_t picks[ZO_TAG_COUNT];
+    int8_t pick_count;
 } t_tag_index;
 
 constexpr t_tag_index zo_spec_index_tags() {
@@ -317,10 +463,33 @@ constexpr t_tag_index zo_spec_index_tags() {
         index.next[i] = index.first[c];
         index.first[c] = (int8_t)i;
     }
+    for (size_t i = 0; i < ZO_TAG_COUNT; i++)
+        if (g_tag_rules[i].pick >= 0) {
+            index.picks[g_tag_rules[i].pick] = (int8_t)i;
+            index.pick_count++;
+        }
     return index;
 }
 
-inline constexpr t_tag_index g_tag_index = zo_spec_index_tags();
+constexpr t_tag_index g_tag_index = zo_spec_index_tags();
+
+/* Five characters each, no tag twice, and the places of the pick 0, 1, ...
+ * each once. */
+constexpr bool zo_spec_tags_indexable() {
+    for (size_t i = 0; i < ZO_TAG_COUNT; i++) {
+        if (zo_spec_len(g_tag_rules[i].tag) != ZO_TAG_LEN)
+            return false;
+        for (size_t j = 0; j < i; j++)
+            if (zo_spec_same_text(g_tag_rules[i].tag, g_tag_rules[j].tag))
+                return false;
+    }
+    for (int8_t place = 0; place < g_tag_index.pick_count; place++)
+        if (g_tag_rules[g_tag_index.picks[place]].pick != place)
+            return false;
+    return g_tag_index.pick_count > 0;
+}
+
+static_assert(zo_spec_tags_indexable(), "a tag twice, or a place of the pick missing");
 
 /* Byte for byte, so a format that ends early never matches past its end. */
 constexpr bool zo_spec_is_tag_at(const char *at, const char *tag) {
@@ -339,41 +508,21 @@ constexpr t_fmt_tag zo_spec_read_tag(const char *at) {
     for (int8_t i = g_tag_index.first[(unsigned char)at[1]]; i >= 0; i = g_tag_index.next[i])
         if (zo_spec_is_tag_at(at, g_tag_rules[i].tag)) {
             found.row = i;
-            found.takes_int = (size_t)i == ZO_TAG_RANDOM;
+            found.takes_int = g_tag_rules[i].takes_int;
             found.length = ZO_TAG_LEN;
             break;
         }
     return found;
 }
 
-/* The row {ran} picks for its argument: the non-negative remainder by six. */
+/* The row {ran} picks for its argument: the place of the non-negative
+ * remainder by the number of tags it picks among. */
 constexpr int zo_spec_random_row(int arg) {
-    int n = arg % ZO_TAG_RANDOM_COLORS;
-    return n < 0 ? n + ZO_TAG_RANDOM_COLORS : n;
+    int n = arg % g_tag_index.pick_count;
+    return g_tag_index.picks[n < 0 ? n + g_tag_index.pick_count : n];
 }
 
 /* ---- Reading a specification ------------------------------------------- */
-
-/* Each flag character's ZO_FLAG_* bit, by direct index; 0 for the others. */
-typedef struct s_flag_bits {
-    uint8_t of[256];
-} t_flag_bits;
-
-constexpr t_flag_bits zo_spec_index_flags() {
-    t_flag_bits bits = {};
-    bits.of[(unsigned char)'#'] = ZO_FLAG_SHARP;
-    bits.of[(unsigned char)'0'] = ZO_FLAG_ZERO;
-    bits.of[(unsigned char)'-'] = ZO_FLAG_MINUS;
-    bits.of[(unsigned char)' '] = ZO_FLAG_SPACE;
-    bits.of[(unsigned char)'+'] = ZO_FLAG_PLUS;
-    return bits;
-}
-
-inline constexpr t_flag_bits g_flag_bits = zo_spec_index_flags();
-
-constexpr uint8_t zo_spec_flag_bit(char c) {
-    return g_flag_bits.of[(unsigned char)c];
-}
 
 constexpr bool zo_spec_is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -488,10 +637,17 @@ constexpr bool zo_spec_has_precision(const t_fmt_spec *s) {
     return s->precision > 0;
 }
 
+/* A modifier the letter's row does not take (a text that is no modifier at
+ * all included); a letter without a row of its own is not judged. */
+constexpr bool zo_spec_row_refuses_mod(const t_conv_rule *rule, const char *modifier) {
+    if (!rule || rule->mods == ZO_MODS_ANY || modifier[0] == '\0')
+        return false;
+    int8_t row = zo_spec_mod_row(modifier);
+    return row < 0 || !(rule->mods & (1u << row));
+}
+
 constexpr void zo_spec_check_mod(t_fmt_spec *s, t_fmt_warnings *w) {
-    if (s->conv != 's' && s->conv != 'c')
-        return;
-    if (s->modifier[0] != '\0' && !(s->modifier[0] == 'l' && s->modifier[1] == '\0'))
+    if (zo_spec_row_refuses_mod(zo_spec_rule(s->conv), s->modifier))
         zo_spec_warn(w, ZO_WARN_MOD_CONV, s->modifier[0], s->modifier[1], s->conv);
 }
 
@@ -533,6 +689,19 @@ constexpr t_flag_pair g_flag_pairs[] = {
     {' ', '+'},
     {'0', '-'},
 };
+
+/* Their warnings come in the order of the rows, which is part of what the
+ * checks print: a reordered table stops here. */
+constexpr bool zo_spec_pairs_in_order(const char *pairs) {
+    size_t n = sizeof g_flag_pairs / sizeof g_flag_pairs[0];
+    for (size_t i = 0; i < n; i++)
+        if (g_flag_pairs[i].ignored != pairs[2 * i] || g_flag_pairs[i].present != pairs[2 * i + 1])
+            return false;
+    return pairs[2 * n] == '\0';
+}
+
+static_assert(zo_spec_pairs_in_order(" +0-"),
+              "' ' beside '+' is warned about before '0' beside '-'");
 
 constexpr bool zo_spec_pair_met(const t_fmt_spec *s, const t_flag_pair &pair) {
     return zo_spec_has(s, zo_spec_flag_bit(pair.ignored)) &&
@@ -576,8 +745,8 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
         return;
     s->conv = rewrite->to;
     s->rule = g_letter_index.rule[(unsigned char)s->conv];
-    if (rewrite->long_modifier)
-        zo_spec_set_modifier(s, &g_mod_rules[1]);
+    if (rewrite->modifier >= 0)
+        zo_spec_set_modifier(s, &g_mod_rules[rewrite->modifier]);
     uint32_t n = zo_spec_order_len(s);
     if (rewrite->sharp && !zo_spec_has(s, ZO_FLAG_SHARP) && n < sizeof s->order - 1) {
         s->order[n] = '#';
@@ -596,40 +765,19 @@ constexpr int zo_spec_check_conv(const t_fmt_spec *s, t_fmt_warnings *w) {
     return 1;
 }
 
-/* What each kind of row takes, by ZO_KIND_*; an unsigned one takes 64 bits
- * when its modifier is wide. */
-constexpr uint8_t g_kind_values[] = {ZO_ARG_NONE, ZO_ARG_INT, ZO_ARG_U32, ZO_ARG_STRING,
-                                     ZO_ARG_CHAR};
-
-/* The same by row and width of the modifier (0: narrow, 1: wide), found by
- * direct index. */
-typedef struct s_row_values {
-    uint8_t of[ZO_CONV_COUNT][2];
-} t_row_values;
-
-constexpr t_row_values zo_spec_index_values() {
-    t_row_values values = {};
-    for (size_t i = 0; i < ZO_CONV_COUNT; i++) {
-        uint8_t value = g_kind_values[g_conv_rules[i].kind];
-        values.of[i][0] = value;
-        values.of[i][1] = value == ZO_ARG_U32 ? (uint8_t)ZO_ARG_U64 : value;
-    }
-    return values;
-}
-
-inline constexpr t_row_values g_row_values = zo_spec_index_values();
-
 /* What the row of a specification takes with its modifier. */
 constexpr uint8_t zo_spec_row_value(const t_fmt_spec *s) {
-    return g_row_values.of[s->rule][s->wide];
+    return g_conv_rules[s->rule].takes[s->wide];
 }
 
-/* What a valid specification takes after its '*' values, by the letter as
- * written and the modifier after the rewrite. */
+/* What a valid specification takes after its '*' values: a pointer for a
+ * letter whose rewrite says so, else what its row takes with the modifier
+ * after the rewrite. */
 constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
     if (!s->valid)
         return ZO_ARG_NONE;
-    if (s->letter == 'p')
+    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->letter);
+    if (rewrite && rewrite->pointer)
         return ZO_ARG_POINTER;
     return zo_spec_row_value(s);
 }
@@ -650,7 +798,7 @@ constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
 }
 
 /* The checks' outcome for a plain specification, without running them; its
- * letter has a row, so it is not the 'p' the rewrite makes a pointer of. */
+ * letter has a row, so it has no rewrite. */
 constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
     s->valid = 1;
     s->value = zo_spec_row_value(s);

@@ -229,19 +229,32 @@ template <class... Args> constexpr t_verdict judge(const char *format) {
     return zo_spec_judge(format, args, sizeof...(Args));
 }
 
-// The refusals of an argument, in the order of the problems from
-// ZO_PROBLEM_64_BIT_FOR_INT on.
+// A refusal and the problem it names.
+struct t_refusal_row {
+    int problem;
+    t_refusal refuse;
+};
+
+constexpr void refuse_by(const t_refusal_row *rows, std::size_t count, int problem) {
+    for (std::size_t i = 0; i < count; i++)
+        if (rows[i].problem == problem)
+            rows[i].refuse();
+}
+
+// The refusals of an argument.
 template <class P, class T> constexpr void refuse_argument(int problem) {
-    constexpr t_refusal by_problem[] = {
-        &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>,
-        &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>,
-        &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>,
-        &zu_reads_32_bits_use_lu<P, T>,
-        &argument_is_not_an_integer<P, T>,
-        &argument_is_not_a_string<P, T>,
-        &argument_is_not_an_object_pointer<P, T>,
+    // clang-format off
+    constexpr t_refusal_row by_problem[] = {
+        {ZO_PROBLEM_64_BIT_FOR_INT, &argument_is_64_bit_but_this_conversion_reads_an_int<P, T>},
+        {ZO_PROBLEM_64_BIT_FOR_32,  &argument_is_64_bit_but_this_conversion_reads_32_bits<P, T>},
+        {ZO_PROBLEM_32_BIT_FOR_64,  &argument_is_32_bit_but_this_conversion_reads_64_bits<P, T>},
+        {ZO_PROBLEM_Z_32_BITS,      &zu_reads_32_bits_use_lu<P, T>},
+        {ZO_PROBLEM_NOT_INTEGER,    &argument_is_not_an_integer<P, T>},
+        {ZO_PROBLEM_NOT_STRING,     &argument_is_not_a_string<P, T>},
+        {ZO_PROBLEM_NOT_POINTER,    &argument_is_not_an_object_pointer<P, T>},
     };
-    by_problem[problem - ZO_PROBLEM_64_BIT_FOR_INT]();
+    // clang-format on
+    refuse_by(by_problem, sizeof by_problem / sizeof by_problem[0], problem);
 }
 
 template <class... Args, std::size_t... I>
@@ -252,17 +265,14 @@ constexpr void refuse_at(const t_verdict &v, std::index_sequence<I...>) {
      ...);
 }
 
-// The refusals that name nothing, in the order of the problems; null where
-// the problem names more.
-inline constexpr t_refusal g_plain_refusals[] = {
-    nullptr,
-    &format_is_a_null_pointer,
-    nullptr,
-    &format_ends_inside_a_specification,
-    &width_or_precision_does_not_fit_an_int,
-    &p_shows_32_bits_use_lp,
-    &too_few_arguments,
-    &too_many_arguments,
+// The refusals that name nothing.
+inline constexpr t_refusal_row g_plain_refusals[] = {
+    {ZO_PROBLEM_NULL_FORMAT, &format_is_a_null_pointer              },
+    {ZO_PROBLEM_ENDS_INSIDE, &format_ends_inside_a_specification    },
+    {ZO_PROBLEM_OVERFLOW,    &width_or_precision_does_not_fit_an_int},
+    {ZO_PROBLEM_P_32_BITS,   &p_shows_32_bits_use_lp                },
+    {ZO_PROBLEM_TOO_FEW,     &too_few_arguments                     },
+    {ZO_PROBLEM_TOO_MANY,    &too_many_arguments                    },
 };
 
 // Turns a verdict into the compiler's error: the call of the function named
@@ -273,7 +283,8 @@ template <class... Args> constexpr void refuse(const t_verdict &v) {
     if (v.problem == ZO_PROBLEM_WARNING)
         refuse_warning(v.warning);
     else if (v.problem < ZO_PROBLEM_64_BIT_FOR_INT)
-        g_plain_refusals[v.problem]();
+        refuse_by(g_plain_refusals, sizeof g_plain_refusals / sizeof g_plain_refusals[0],
+                  v.problem);
     else
         refuse_at<Args...>(v, std::index_sequence_for<Args...>{});
 }

@@ -198,13 +198,45 @@ TEST(FmtSpec, StarPrecisionValueDecidesTheZeroFlag) {
     }
 }
 
+// Each modifier is found by its text, the longer one first, whatever its row.
+TEST(FmtSpec, ModifiersFoundByTheirText) {
+    for (const t_mod_rule &rule : g_mod_rules) {
+        std::string at = std::string(rule.text) + "d";
+        EXPECT_EQ(zo_spec_mod_at(at.c_str()), &rule) << rule.text;
+        EXPECT_EQ(zo_spec_mod_named(rule.text), &rule) << rule.text;
+    }
+    EXPECT_STREQ(zo_spec_mod_at("hhd")->text, "hh");
+    EXPECT_STREQ(zo_spec_mod_at("lld")->text, "ll");
+    EXPECT_STREQ(zo_spec_mod_at("lhd")->text, "l");
+    EXPECT_EQ(zo_spec_mod_at("qd"), nullptr);
+    EXPECT_EQ(zo_spec_mod_at(""), nullptr);
+    EXPECT_EQ(zo_spec_mod_named("lll"), nullptr);
+    // What a row takes and refuses is in its row: only "l" on s and c.
+    for (const t_mod_rule &rule : g_mod_rules)
+        for (char letter : std::string("diuoxXbsc")) {
+            bool refused = zo_spec_row_refuses_mod(zo_spec_rule(letter), rule.text);
+            bool expected = (letter == 's' || letter == 'c') && std::string(rule.text) != "l";
+            EXPECT_EQ(refused, expected) << letter << " " << rule.text;
+        }
+}
+
+// {ran} picks by the places its rows hold: red, green, yellow, blue,
+// magenta, cyan, and round again.
+TEST(FmtSpec, RandomTagPicksBySixPlaces) {
+    const char *const picked[] = {"{red}", "{gre}", "{yel}", "{blu}", "{mag}", "{cya}"};
+    for (int arg = -13; arg <= 13; arg++) {
+        int place = ((arg % 6) + 6) % 6;
+        EXPECT_STREQ(g_tag_rules[zo_spec_random_row(arg)].tag, picked[place]) << arg;
+    }
+}
+
 TEST(FmtSpec, TagsAndTheirRows) {
     for (size_t i = 0; i < ZO_TAG_COUNT; i++) {
         std::string text = std::string(g_tag_rules[i].tag) + "rest";
         t_fmt_tag tag = zo_spec_read_tag(text.c_str());
         EXPECT_EQ(tag.row, (int)i) << text;
         EXPECT_EQ(tag.length, 5u);
-        EXPECT_EQ(tag.takes_int, i == ZO_TAG_RANDOM) << text;
+        EXPECT_EQ(tag.takes_int, i == ZO_TAG_COUNT - 1) << text;
         EXPECT_EQ(g_tag_rules[i].code_len, strlen(g_tag_rules[i].code)) << text;
     }
     for (const char *text : {"{", "{r", "{re", "{red", "{Red}", "{xyz}", "{ran", "x{red}"})
@@ -228,7 +260,7 @@ TEST(FmtSpec, PublicTablesComeFromTheRules) {
     EXPECT_STREQ(g_convs[3].flags, "#0-");
     // Texts, not addresses: a sanitized build does not merge the literals of
     // the header's rules across translation units.
-    for (size_t i = 0; i < ZO_TAG_RANDOM; i++) {
+    for (size_t i = 0; i < ZO_COLOR_COUNT; i++) {
         EXPECT_STREQ(g_colors[i].tag, g_tag_rules[i].tag);
         EXPECT_STREQ(g_colors[i].code, g_tag_rules[i].code);
     }
