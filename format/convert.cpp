@@ -101,14 +101,41 @@ static char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rul
     return zo_digits_in(end, magnitude, rule->digits, rule->radix);
 }
 
+/* The sign and digits of a number, ending right before end. */
+static char *zo_fmt_number_text(char *end, uint64_t magnitude, char sign, const t_conv_rule *rule) {
+    char *start = zo_fmt_digits(end, magnitude, rule);
+    if (sign)
+        *--start = sign;
+    return start;
+}
+
 /* A number with '#': its text in a buffer, then laid out with the '#' form. */
 static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
                                    uint64_t magnitude, char sign) {
     char buf[ZO_DIGITS_MAX];
-    char *start = zo_fmt_digits(buf + sizeof buf, magnitude, rule);
-    if (sign)
-        *--start = sign;
+    char *start = zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule);
     zo_fmt_field_laid_out(t, start, (size_t)(buf + sizeof buf - start), s, rule->alt);
+}
+
+/* The count digits of a number and its sign with no field around them,
+ * written in place, or through a buffer when a fixed buffer cuts them. */
+static void zo_fmt_put_digits(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule,
+                              uint32_t count) {
+    size_t len = count + (sign != '\0');
+    if (zo_fmt_text_reserve(t, len) < len) {
+        char buf[ZO_DIGITS_MAX];
+        zo_fmt_text_append(t, zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule), len);
+        return;
+    }
+    char *at = t->data + t->len;
+    t->len += len;
+    if (sign)
+        *at++ = sign;
+    zo_fmt_digits(at + count, magnitude, rule);
+}
+
+void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
+    zo_fmt_put_digits(t, magnitude, sign, rule, zo_fmt_digit_count(magnitude, rule));
 }
 
 /* Spaces, sign, zeros, digits, spaces, each written once at its final place:
@@ -124,6 +151,10 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     uint32_t count = zo_fmt_digit_count(magnitude, rule);
     size_t len = count + (sign != '\0');
     size_t missing = zo_pad_missing(len, s->width);
+    if (missing == 0) {
+        zo_fmt_put_digits(t, magnitude, sign, rule, count);
+        return;
+    }
     size_t total = len + missing;
     if (zo_fmt_text_reserve(t, total) < total) {
         zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
@@ -132,16 +163,14 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     char *at = t->data + t->len;
     t->len += total;
     size_t zeros = 0;
-    if (missing) {
-        if (s->flags & ZO_FLAG_MINUS) {
-            memset(at + len, ' ', missing);
-        } else if (s->flags & ZO_FLAG_ZERO) {
-            zeros = missing;
-            memset(at + (sign != '\0'), '0', zeros);
-        } else {
-            memset(at, ' ', missing);
-            at += missing;
-        }
+    if (s->flags & ZO_FLAG_MINUS) {
+        memset(at + len, ' ', missing);
+    } else if (s->flags & ZO_FLAG_ZERO) {
+        zeros = missing;
+        memset(at + (sign != '\0'), '0', zeros);
+    } else {
+        memset(at, ' ', missing);
+        at += missing;
     }
     if (sign)
         *at++ = sign;

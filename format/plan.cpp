@@ -5,11 +5,12 @@
 #include "zo_format.h"
 
 #include <errno.h>
+#include <string.h>
 
-/* A '*' value, or the written one. A precision from '*' turns '0' off as
- * the checks do, which ran before its value was known. */
+/* The fields of the record that the writers read, and nothing else: the
+ * rest of it stays unset. A '*' value, or the written one; a precision from
+ * '*' turns '0' off as the checks do, which ran before its value was known. */
 static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt_arg **args) {
-    *s = t_fmt_spec{};
     s->rule = (int8_t)step->row;
     s->conv = g_conv_rules[step->row].letter;
     s->flags = step->flags;
@@ -17,12 +18,41 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
     s->wide = (step->how & ZO_HOW_WIDE) != 0;
     s->width = step->a;
     s->precision = step->b;
-    if (step->how & ZO_HOW_WIDTH_ARG)
-        s->width = (int32_t)(*args)++->u;
-    if (step->how & ZO_HOW_PRECISION_ARG) {
-        s->precision = (int32_t)(*args)++->u;
-        if (zo_spec_precision_drops_zero(s))
-            s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+    if (step->how & (ZO_HOW_WIDTH_ARG | ZO_HOW_PRECISION_ARG)) {
+        if (step->how & ZO_HOW_WIDTH_ARG)
+            s->width = (int32_t)(*args)++->u;
+        if (step->how & ZO_HOW_PRECISION_ARG) {
+            s->precision = (int32_t)(*args)++->u;
+            if (zo_spec_precision_drops_zero(s))
+                s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+        }
+    }
+}
+
+/* A specification with no field: the sign of d and i is all its flags can
+ * give. */
+static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+    const t_conv_rule *rule = &g_conv_rules[step->row];
+    switch (step->how & ZO_HOW_VALUE) {
+    case ZO_ARG_STRING: {
+        const char *text = a.s ? a.s : "NULL";
+        zo_fmt_text_append(t, text, strlen(text));
+        break;
+    }
+    case ZO_ARG_INT: {
+        int32_t value = (int32_t)a.u;
+        char sign = value < 0 ? '-' : '\0';
+        if (value > 0)
+            sign = zo_digits_positive_sign(step->flags & ZO_FLAG_PLUS, step->flags & ZO_FLAG_SPACE);
+        zo_fmt_put_number(t, value < 0 ? 0 - (uint64_t)value : (uint64_t)value, sign, rule);
+        break;
+    }
+    case ZO_ARG_U32:
+        zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
+        break;
+    default:
+        zo_fmt_put_number(t, a.u, '\0', rule);
+        break;
     }
 }
 
@@ -34,6 +64,10 @@ static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *step
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
             break;
         case ZO_STEP_SPEC: {
+            if (step->how & ZO_HOW_BARE) {
+                zo_fmt_replay_bare(t, step, *args++);
+                break;
+            }
             t_fmt_spec s;
             zo_fmt_step_spec(&s, step, &args);
             zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);

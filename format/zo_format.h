@@ -148,6 +148,8 @@ const t_conv *zo_fmt_row(char conv);
  * from the list. */
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a);
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
+/* A number's sign ('\0' for none) and digits in its row's radix, no field. */
+void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule);
 size_t zo_fmt_room(int32_t width, size_t len);
 
 /* A converted text laid out as its field: left spaces, head (a sign or the

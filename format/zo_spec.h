@@ -1159,7 +1159,13 @@ constexpr t_verdict zo_spec_judge_format(const char *format) {
 enum { ZO_STEP_LITERAL, ZO_STEP_TAG, ZO_STEP_RANDOM, ZO_STEP_SPEC };
 
 /* The low bits of a step's how: ZO_ARG_*; above them, these. */
-enum { ZO_HOW_VALUE = 7, ZO_HOW_WIDE = 8, ZO_HOW_WIDTH_ARG = 16, ZO_HOW_PRECISION_ARG = 32 };
+enum {
+    ZO_HOW_VALUE = 7,
+    ZO_HOW_WIDE = 8,
+    ZO_HOW_WIDTH_ARG = 16,
+    ZO_HOW_PRECISION_ARG = 32,
+    ZO_HOW_BARE = 64 /* no field: a number's sign and digits, or a whole string */
+};
 
 typedef struct s_plan_step {
     uint8_t kind;  /* ZO_STEP_* */
@@ -1183,6 +1189,24 @@ typedef union u_fmt_arg {
     uint64_t u;
     const char *s;
 } t_fmt_arg;
+
+/* A specification whose text is its argument's alone: no width, no '*', no
+ * flag but a sign on d and i, no precision on a string, and no pointer. */
+constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
+    if (s->width_from != ZO_COUNT_NONE || s->precision_from == ZO_COUNT_ARG)
+        return false;
+    switch (s->value) {
+    case ZO_ARG_INT:
+        return (s->flags & ~(ZO_FLAG_PLUS | ZO_FLAG_SPACE)) == 0;
+    case ZO_ARG_U32:
+    case ZO_ARG_U64:
+        return s->flags == 0;
+    case ZO_ARG_STRING:
+        return s->flags == 0 && s->precision_from == ZO_COUNT_NONE;
+    default:
+        return false;
+    }
+}
 
 /* The judge, with the steps recorded beside it. */
 typedef struct s_planner {
@@ -1230,7 +1254,8 @@ typedef struct s_planner {
         }
         uint8_t how = (uint8_t)(s.value | (s.wide ? ZO_HOW_WIDE : 0) |
                                 (s.width_from == ZO_COUNT_ARG ? ZO_HOW_WIDTH_ARG : 0) |
-                                (s.precision_from == ZO_COUNT_ARG ? ZO_HOW_PRECISION_ARG : 0));
+                                (s.precision_from == ZO_COUNT_ARG ? ZO_HOW_PRECISION_ARG : 0) |
+                                (zo_spec_is_bare(&s) ? ZO_HOW_BARE : 0));
         add(t_plan_step{ZO_STEP_SPEC, (uint8_t)s.rule, s.flags, how, s.width, s.precision});
     }
     constexpr void fault(size_t offset, const t_fmt_spec &s) {
