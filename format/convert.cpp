@@ -117,27 +117,6 @@ static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_
     zo_fmt_field_laid_out(t, start, (size_t)(buf + sizeof buf - start), s, rule->alt);
 }
 
-/* The count digits of a number and its sign with no field around them,
- * written in place, or through a buffer when a fixed buffer cuts them. */
-static void zo_fmt_put_digits(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule,
-                              uint32_t count) {
-    size_t len = count + (sign != '\0');
-    if (zo_fmt_text_reserve(t, len) < len) {
-        char buf[ZO_DIGITS_MAX];
-        zo_fmt_text_append(t, zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule), len);
-        return;
-    }
-    char *at = t->data + t->len;
-    t->len += len;
-    if (sign)
-        *at++ = sign;
-    zo_fmt_digits(at + count, magnitude, rule);
-}
-
-void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
-    zo_fmt_put_digits(t, magnitude, sign, rule, zo_fmt_digit_count(magnitude, rule));
-}
-
 /* Spaces, sign, zeros, digits, spaces, each written once at its final place:
  * the digits are counted first and written backwards from their end. A
  * field that a fixed buffer cuts, or any field with '#', is laid out from a
@@ -151,10 +130,6 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     uint32_t count = zo_fmt_digit_count(magnitude, rule);
     size_t len = count + (sign != '\0');
     size_t missing = zo_pad_missing(len, s->width);
-    if (missing == 0) {
-        zo_fmt_put_digits(t, magnitude, sign, rule, count);
-        return;
-    }
     size_t total = len + missing;
     if (zo_fmt_text_reserve(t, total) < total) {
         zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
@@ -163,18 +138,27 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     char *at = t->data + t->len;
     t->len += total;
     size_t zeros = 0;
-    if (s->flags & ZO_FLAG_MINUS) {
-        memset(at + len, ' ', missing);
-    } else if (s->flags & ZO_FLAG_ZERO) {
-        zeros = missing;
-        memset(at + (sign != '\0'), '0', zeros);
-    } else {
-        memset(at, ' ', missing);
-        at += missing;
+    if (missing) {
+        if (s->flags & ZO_FLAG_MINUS) {
+            memset(at + len, ' ', missing);
+        } else if (s->flags & ZO_FLAG_ZERO) {
+            zeros = missing;
+            memset(at + (sign != '\0'), '0', zeros);
+        } else {
+            memset(at, ' ', missing);
+            at += missing;
+        }
     }
     if (sign)
         *at++ = sign;
     zo_fmt_digits(at + zeros + count, magnitude, rule);
+}
+
+/* A number's sign and digits with no field around them, written in place,
+ * or through a buffer when a fixed buffer cuts them: a field of no width. */
+void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
+    t_fmt_spec bare = {};
+    zo_fmt_number(t, &bare, rule, magnitude, sign);
 }
 
 /* Always an int, whatever the modifier: h and hh do not narrow, l does not
