@@ -47,12 +47,15 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     t->cap = cap;
 }
 
-/* Doubles, or takes need and a few bytes more when that is more (the next
- * short piece, and the two bytes zo_fmt_text_finish wants, then fit without
- * another move), but never past ZO_TEXT_CAP_MAX. */
+/* Doubles, or takes need when that is more, need counting the two bytes
+ * zo_fmt_text_finish wants so that it moves nothing; never past
+ * ZO_TEXT_CAP_MAX. need is rounded up to the room the C library's
+ * allocator gives a block of that size anyway (blocks of 16k + 8 usable
+ * bytes): the next short piece may fit without a move, and no slack pushes
+ * a block into a larger size class (1,024 to 1,031 bytes of text would
+ * otherwise leave glibc's thread cache, which ends at 1,032). */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
-    enum { ZO_TEXT_SLACK = 8 };
-    need += ZO_TEXT_SLACK;
+    need = (((need + 8) + 15) & ~(size_t)15) - 8;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }
@@ -76,7 +79,7 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     }
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n + 1);
+    zo_fmt_text_grow(t, t->len + n + 2);
     return n;
 }
 
