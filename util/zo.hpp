@@ -318,6 +318,14 @@ namespace detail {
 // needs more takes the va_list road.
 template <std::size_t N> inline constexpr std::uint32_t g_plan_capacity = 2 * N + 3;
 
+// Reads no further than max + 1 characters, far below the compilers' limits.
+constexpr bool longer_than(const char *text, std::size_t max) {
+    for (std::size_t n = 0; n <= max; n++)
+        if (text[n] == '\0')
+            return false;
+    return true;
+}
+
 // One argument of a replay, as the array of zo_plan_* holds it.
 template <class T> inline t_fmt_arg erase(const T &value) {
     t_fmt_arg a;
@@ -342,7 +350,7 @@ template <class... Args> class basic_format_string {
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        if (format != nullptr && __builtin_strlen(format) > g_checked_max)
+        if (format != nullptr && detail::longer_than(format, g_checked_max))
             format_is_too_long_to_check_while_compiling_use_zo_runtime();
         const t_judge_arg args[sizeof...(Args) + 1] = {detail::arg_of<Args>()...};
         t_plan plan = zo_spec_plan(format, args, sizeof...(Args), steps_, capacity);
