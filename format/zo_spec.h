@@ -1146,8 +1146,8 @@ constexpr t_verdict zo_spec_judge_format(const char *format) {
 /* ---- A plan: a format read once, kept as steps ------------------------- */
 
 /*
- * zo_spec_plan_walk(format, args, count, steps, capacity, &plan) judges a
- * call as zo_spec_judge does and, in the same walk, records what the format
+ * zo_spec_plan(format, args, count, steps, capacity) judges a call as
+ * zo_spec_judge does and, in the same walk, records what the format
  * does as at most capacity steps: literal runs as an offset and a length
  * into the format, tags by their row, specifications with their row, flags,
  * width, precision and what they take. zo_plan_* replay the steps over an
