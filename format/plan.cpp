@@ -56,9 +56,11 @@ static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) 
     }
 }
 
+/* A failed text takes nothing more, so the steps after a failure are
+ * harmless and not worth a test on each one. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
-    for (const t_plan_step *step = steps; step < steps + count && !t->failed; step++) {
+    for (const t_plan_step *step = steps; step < steps + count; step++) {
         switch (step->kind) {
         case ZO_STEP_LITERAL:
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
