@@ -26,7 +26,14 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->len = 0;
     t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
     t->failed = 0;
-    t->fixed = 1;
+    t->fixed = ZO_TEXT_TERMINATED;
+}
+
+/* At most size bytes into buf, and no terminator, not even for a failure:
+ * the room kept for a terminator is one byte past them, never written. */
+void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
+    zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
+    t->fixed = ZO_TEXT_UNTERMINATED;
 }
 
 static int zo_fmt_text_on_heap(const t_text *t) {
@@ -63,7 +70,7 @@ static void zo_fmt_text_grow(t_text *t, size_t need) {
 /* From now on nothing fits; a fixed buffer is left holding the empty text,
  * as the other destinations store nothing after a failure. */
 void zo_fmt_text_fail(t_text *t) {
-    if (t->fixed && t->cap > 0)
+    if (t->fixed == ZO_TEXT_TERMINATED && t->cap > 0)
         t->data[0] = '\0';
     t->failed = 1;
     t->cap = 0;

@@ -100,12 +100,10 @@ int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_st
     return zo_fmt_text_end_fixed(&text);
 }
 
-/* The fixed text keeps its last byte for a terminator: one more of room
- * stores exactly size bytes, and none is written. */
 int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step *steps,
                   uint32_t count, const t_fmt_arg *args) {
     t_text text;
-    zo_fmt_text_init_fixed(&text, buf, size == SIZE_MAX ? size : size + 1);
+    zo_fmt_text_init_store(&text, buf, size);
     zo_fmt_replay(&text, format, steps, count, args);
     return zo_fmt_text_length(&text);
 }

@@ -6,6 +6,7 @@
 // formatted_size.
 #include "zo.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +192,26 @@ TEST(PlanReplay, CheckedLiteralsThroughEveryShape) {
     EXPECT_EQ(q.size, 5);
     EXPECT_EQ(t, "he");
     EXPECT_EQ(zo::formatted_size("%d{red}%s", -1, big), 2 + 5 + big.size());
+}
+
+// A text past INT_MAX fails as the C functions fail, whatever steps follow.
+TEST(PlanReplay, OverflowFailsAsTheCFunctionsDo) {
+    char buf[16] = "untouched";
+    errno = 0;
+    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "ab%2147483647d%d{red}", 1, 2), -1);
+    EXPECT_EQ(errno, EOVERFLOW);
+    EXPECT_STREQ(buf, "") << "a failed call stores the empty text";
+    errno = 0;
+    EXPECT_EQ(zo::formatted_size("%2147483647d%s", 1, "x"), 0u);
+    EXPECT_EQ(errno, EOVERFLOW);
+    errno = 0;
+    EXPECT_EQ(zo::format("%2147483647d%d", 1, 2), "");
+    EXPECT_EQ(errno, EOVERFLOW);
+    char keep[4] = "abc";
+    auto r = zo::format_to_n(keep, 3, "%2147483647d", 1);
+    EXPECT_EQ(r.size, 0);
+    EXPECT_EQ(r.out, keep);
+    EXPECT_STREQ(keep, "abc") << "format_to_n writes no terminator, not even for a failure";
 }
 
 } // namespace
