@@ -207,11 +207,11 @@ TEST(PlanReplay, OverflowFailsAsTheCFunctionsDo) {
     errno = 0;
     EXPECT_EQ(zo::format("%2147483647d%d", 1, 2), "");
     EXPECT_EQ(errno, EOVERFLOW);
-    char keep[4] = "abc";
-    auto r = zo::format_to_n(keep, 3, "%2147483647d", 1);
+    char keep[4] = "xyz";
+    auto r = zo::format_to_n(keep, 3, "ab%2147483647d", 1);
     EXPECT_EQ(r.size, 0);
     EXPECT_EQ(r.out, keep);
-    EXPECT_STREQ(keep, "abc") << "format_to_n writes no terminator, not even for a failure";
+    EXPECT_STREQ(keep, "abz") << "what came before stays, and no terminator is written";
 }
 
 } // namespace
