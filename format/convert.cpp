@@ -179,19 +179,6 @@ static void zo_fmt_write_char(t_text *t, const t_fmt_spec *s, const t_conv_rule 
     zo_fmt_field(t, c, c[0] ? 1 : 0, s, rule->alt);
 }
 
-/* Reads no further than the precision, so a cut array needs no terminator.
- * A null string gives "NULL", never cut by the precision. */
-static size_t zo_fmt_string_len(const t_fmt_spec *s, const char *arg) {
-    if (arg && zo_spec_has_precision(s))
-        return strnlen(arg, (size_t)s->precision);
-    return strlen(arg ? arg : "NULL");
-}
-
-static void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
-                                const char *arg) {
-    zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, rule->alt);
-}
-
 /* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*: an int is
  * the low 32 bits of u, and so is an unsigned one unless it is wide. */
 static void zo_fmt_arg_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
@@ -210,8 +197,8 @@ static void zo_fmt_arg_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule
     zo_fmt_number(t, s, r, s->wide ? a.u : (uint32_t)a.u, '\0');
 }
 
-static void zo_fmt_arg_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
-    zo_fmt_write_string(t, s, r, a.s);
+static void zo_fmt_arg_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *, t_fmt_arg a) {
+    zo_fmt_write_string(t, s, a.s);
 }
 
 static void zo_fmt_arg_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
@@ -279,8 +266,8 @@ static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rul
     zo_fmt_number(t, s, r, s->wide ? value : (uint32_t)value, '\0');
 }
 
-static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    zo_fmt_write_string(t, s, r, va_arg(*ap, const char *));
+static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *, va_list *ap) {
+    zo_fmt_write_string(t, s, va_arg(*ap, const char *));
 }
 
 static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {

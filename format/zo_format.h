@@ -234,6 +234,20 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
     }
 }
 
+/* Reads no further than the precision, so a cut array needs no terminator.
+ * A null string gives "NULL", never cut by the precision. */
+static inline size_t zo_fmt_string_len(const t_fmt_spec *s, const char *arg) {
+    if (arg && zo_spec_has_precision(s))
+        return strnlen(arg, (size_t)s->precision);
+    return strlen(arg ? arg : "NULL");
+}
+
+/* Inline: strings are most of what a log line holds, and the walk writes
+ * them without a call. A string row has no '#' form. */
+static inline void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
+    zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, ZO_ALT_NONE);
+}
+
 const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len);
 const char *zo_fmt_tag_row_code(size_t row, size_t *len);
 
