@@ -17,9 +17,10 @@ install(TARGETS zo EXPORT zoTargets
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         ${ZO_EXPORT_INCLUDES})
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
-# The C++20 front end and the reader's header it includes from beside itself.
-install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${PROJECT_SOURCE_DIR}/format/zo_spec.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The C++20 front end, the reader's header it includes from beside itself,
+# and that header under its first name.
+install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${PROJECT_SOURCE_DIR}/util/zo_spec.hpp
+              ${PROJECT_SOURCE_DIR}/util/zo_spec.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/zoConfig.cmake

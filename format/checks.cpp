@@ -1,5 +1,5 @@
 /* The four public checks over a caller's t_fmt: each runs the reader's own
- * step (zo_spec.h) on the record and prints the warnings it returns. */
+ * step (zo_spec.hpp) on the record and prints the warnings it returns. */
 #include "zo_format.h"
 
 typedef void (*t_check_step)(t_fmt_spec *, t_fmt_warnings *);
@@ -30,7 +30,7 @@ int zo_fmt_validate_conv(t_fmt *r) {
     t_fmt_spec s = zo_fmt_spec_of(r);
     t_fmt_warnings w;
     w.count = 0;
-    int refused = zo_spec_check_conv(&s, &w);
+    int refused = !zo_spec_check_converts(&s, &w);
     zo_fmt_say(&w);
     return refused;
 }

@@ -1,6 +1,6 @@
-/* Colour tags: five-character words in braces that become SGR escape
- * sequences, and {ran}, which picks one of the first six by an int argument.
- * The tags themselves are read by zo_spec_read_tag. */
+/* Colour tags: g_colors, made from the tag rows of zo_spec.hpp, and the
+ * escape sequence of a tag the walk found, {ran} picking one of six colours
+ * by an int argument; NO_COLOR. */
 #include "zo_format.h"
 
 #include <stdlib.h>

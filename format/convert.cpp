@@ -1,6 +1,7 @@
-/* Conversions: g_convs defined from the rules of zo_spec.h, the engine's
- * writers (one argument each, straight into the text, no heap), zo_transform
- * and the four public converters over them. */
+/* Conversions: g_convs, made from the conversion rows of zo_spec.hpp; the
+ * engine's writers (one argument each, straight into the text, no heap,
+ * chosen by what the specification takes); zo_transform and the four public
+ * converters. */
 #include "zo_format.h"
 
 #include <string.h>
@@ -67,7 +68,7 @@ static constexpr bool zo_fmt_convs_in_order(const char *letters) {
 static_assert(zo_fmt_convs_in_order("diuoxXbsc"), "g_convs holds d i u o x X b s c in this order");
 
 const t_conv *zo_fmt_row(char conv) {
-    int8_t at = g_letter_index.rule[(unsigned char)conv];
+    int8_t at = g_letter_index.row[(unsigned char)conv];
     return at < 0 ? 0 : &g_convs[at];
 }
 
@@ -243,7 +244,7 @@ static constexpr bool zo_fmt_writers_by_takes() {
 static_assert(zo_fmt_writers_by_takes(), "g_fmt_writers is indexed by ZO_ARG_*");
 
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
-    g_fmt_writers[s->value].from_arg(t, s, rule, a);
+    g_fmt_writers[s->takes].from_arg(t, s, rule, a);
 }
 
 /* The same writers taking their argument from the list: 64 bits for l, ll
@@ -275,7 +276,7 @@ static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *
 }
 
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap) {
-    g_fmt_writers[s->value].from_list(t, s, &g_conv_rules[s->rule], ap);
+    g_fmt_writers[s->takes].from_list(t, s, &g_conv_rules[s->row], ap);
 }
 
 /* The converted text's length before its field is laid out, which the
@@ -298,13 +299,13 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     const t_conv_rule *rule = &g_conv_rules[row - g_convs];
     r->entry = *row;
     t_fmt_spec s = zo_fmt_spec_of(r);
-    s.value = zo_spec_row_value(&s);
+    s.takes = zo_spec_row_takes(&s);
     t_fmt_arg a;
-    if (s.value == ZO_ARG_STRING)
+    if (s.takes == ZO_ARG_STRING)
         a.s = va_arg(*ap, const char *);
-    else if (s.value == ZO_ARG_U64)
+    else if (s.takes == ZO_ARG_U64)
         a.u = va_arg(*ap, unsigned long long);
-    else if (s.value == ZO_ARG_U32)
+    else if (s.takes == ZO_ARG_U32)
         a.u = va_arg(*ap, unsigned int);
     else
         a.u = (uint64_t)(int64_t)va_arg(*ap, int);

@@ -34,7 +34,7 @@ typedef struct s_fmt_run {
     void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &w) {
         if (w.count)
             zo_fmt_say(&w);
-        if (s.valid && s.value == ZO_ARG_STRING)
+        if (s.valid && s.takes == ZO_ARG_STRING)
             zo_fmt_write_string(text, &s, va_arg(*ap, const char *));
         else if (s.valid)
             zo_fmt_convert_from_list(text, &s, ap);

@@ -37,7 +37,8 @@ t_fmt *zo_printf_parse(const char **cursor, va_list *ap) {
     t_fmt *r = zo_fmt_init();
     t_fmt_parse parse = {};
     parse.ap = ap;
-    *cursor += zo_spec_walk_spec(*cursor, 0, &parse);
+    zo_spec_walk_spec(*cursor, 0, &parse);
+    *cursor += parse.read.length;
     if (parse.overflow) {
         zo_memdel((void **)&r);
         errno = EOVERFLOW;

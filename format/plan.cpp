@@ -11,10 +11,10 @@
  * rest of it stays unset. A '*' value, or the written one; a precision from
  * '*' turns '0' off as the checks do, which ran before its value was known. */
 static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt_arg **args) {
-    s->rule = (int8_t)step->row;
+    s->row = (int8_t)step->row;
     s->conv = g_conv_rules[step->row].letter;
     s->flags = step->flags;
-    s->value = step->how & ZO_HOW_VALUE;
+    s->takes = step->how & ZO_HOW_VALUE;
     s->wide = (step->how & ZO_HOW_WIDE) != 0;
     s->width = step->a;
     s->precision = step->b;

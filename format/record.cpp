@@ -38,7 +38,7 @@ t_fmt_spec zo_fmt_spec_of(const t_fmt *r) {
     s.wide = mod ? mod->wide : 0;
     s.letter = r->conv;
     s.conv = r->conv;
-    s.rule = g_letter_index.rule[(unsigned char)r->conv];
+    s.row = g_letter_index.row[(unsigned char)r->conv];
     s.valid = r->valid != 0;
     return s;
 }

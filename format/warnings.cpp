@@ -39,16 +39,16 @@ void zo_fmt_say(const t_fmt_warnings *w) {
         const t_fmt_warning *warning = &w->at[i];
         switch (warning->kind) {
         case ZO_WARN_CONV:
-            zo_fmt_error_conv(warning->conv);
+            zo_fmt_error_conv(warning->against);
             break;
         case ZO_WARN_MOD_CONV:
-            zo_fmt_error_mod_conv(warning->what, warning->conv);
+            zo_fmt_error_mod_conv(warning->what, warning->against);
             break;
         case ZO_WARN_FLAG_CONV:
-            zo_fmt_error_flag_conv(warning->what[0], warning->conv);
+            zo_fmt_error_flag_conv(warning->what[0], warning->against);
             break;
         default:
-            zo_fmt_error_flag_flag(warning->what[0], warning->conv);
+            zo_fmt_error_flag_flag(warning->what[0], warning->against);
             break;
         }
     }

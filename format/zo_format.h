@@ -1,39 +1,20 @@
-/* Private header of the formatting engine: the conversion record t_fmt of
- * the public steps, g_convs and g_colors as the public header describes them
- * (both defined from the rules in zo_spec.h), and the engine's internals. */
+/* Private header of the formatting engine: g_convs and g_colors, the two
+ * tables the library exports under these names (declared here only, both
+ * made from the rules of zo_spec.hpp), and the internals the files of
+ * format/ share. */
 #ifndef ZO_FORMAT_H
 #define ZO_FORMAT_H
 
 #include "zo.h"
 #include "zo_digits.h"
-#include "zo_spec.h"
-
-#include <limits.h>
-#include <string.h>
+#include "zo_pad.h"
+#include "zo_record.h"
+#include "zo_spec.hpp"
+#include "zo_text.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* One row of g_convs: what a conversion character accepts and how it converts. */
-typedef struct s_conv {
-    char conv;                            /* conversion character, unique per row */
-    char flags[6];                        /* flags valid for this conversion */
-    char base[17];                        /* digit alphabet; empty for s and c */
-    char *(*convert)(t_fmt *, va_list *); /* takes one argument, returns a heap string */
-    void (*sharp)(char *, const t_fmt *); /* alternate form for '#', or null */
-} t_conv;
-
-struct s_fmt {
-    char flags[6];     /* at most five of "#0- +", first appearance order; '.' = neutralised */
-    int32_t width;     /* 0: none; negative only from a '*' argument */
-    int32_t precision; /* 0: none */
-    char modifier[3];  /* "", "h", "hh", "l", "ll", "j" or "z" */
-    char conv;         /* conversion character, after rewriting */
-    int32_t valid;     /* 1: convert with zo_transform; 0: emit conv literally */
-    t_conv entry;      /* copy of the g_convs row: set by zo_transform alone, read by
-                          zo_pad_left and zo_pad_right for its '#' form */
-};
 
 typedef struct s_color {
     const char *tag;  /* "{xxx}", five characters */
@@ -46,106 +27,11 @@ enum { ZO_COLOR_COUNT = ZO_TAG_COUNT - 1 };
 extern const t_conv g_convs[ZO_CONV_COUNT];
 extern const t_color g_colors[ZO_COLOR_COUNT + 1]; /* the named tags and a closing null row */
 
-/* Engine internals below: shared by the files of format/, not part of zo.h. */
-
-/* The one accumulator behind every entry point. A growing text starts in
- * local and moves to one heap block that doubles when full; a fixed text is
- * the caller's buffer, which keeps what fits and counts the rest. len is the
- * whole text's length, stored or not. Once failed (the text would not fit
- * an int) it stays failed and takes nothing more. */
-typedef struct s_text {
-    char *data; /* local, a heap block, or the caller's buffer */
-    size_t len;
-    size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
-    int32_t failed; /* sticky */
-    int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
-    char local[256];
-} t_text;
-
-void zo_fmt_text_init(t_text *t);
-/* A fixed text as snprintf keeps it, or as std::format_to_n does. */
-enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
-
-void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
-void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
-void zo_fmt_text_fail(t_text *t);
-size_t zo_fmt_text_make_room(t_text *t, size_t n);
-
-/* How many of n more characters can be stored at data + len: n, or what
- * is left of a fixed buffer (its last byte kept for the terminator); 0 once
- * the text fails, as it does when n would take it past INT_MAX. Since cap
- * never passes INT_MAX + 1, one comparison settles the usual case; a
- * growing text is grown before anything is written, so a field too long
- * for an int is never allocated. */
-static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
-    if (t->len + n < t->cap)
-        return n;
-    return zo_fmt_text_make_room(t, n);
-}
-
-/* Most pieces are a few bytes: two overlapping fixed-size copies take them
- * cheaper than a call, reading and writing only the n bytes. */
-static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
-    if (n >= 8) {
-        uint64_t head, tail;
-        memcpy(&head, from, 8);
-        memcpy(&tail, from + n - 8, 8);
-        memcpy(to, &head, 8);
-        memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        uint32_t head, tail;
-        memcpy(&head, from, 4);
-        memcpy(&tail, from + n - 4, 4);
-        memcpy(to, &head, 4);
-        memcpy(to + n - 4, &tail, 4);
-    } else {
-        for (uint32_t i = 0; i < n; i++)
-            to[i] = from[i];
-    }
-}
-
-static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
-    enum { ZO_SHORT_COPY = 16 };
-    size_t fits = zo_fmt_text_reserve(t, n);
-    if (fits > ZO_SHORT_COPY)
-        memcpy(t->data + t->len, s, fits);
-    else if (fits)
-        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
-    t->len += n;
-}
-
-static inline void zo_fmt_text_put(t_text *t, char c) {
-    if (zo_fmt_text_reserve(t, 1))
-        t->data[t->len] = c;
-    t->len++;
-}
-
-static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
-    size_t fits = zo_fmt_text_reserve(t, n);
-    if (fits)
-        memset(t->data + t->len, c, fits);
-    t->len += n;
-}
-
-int zo_fmt_text_length(const t_text *t);
-int zo_fmt_text_finish(t_text *t, char **ret);
-int zo_fmt_text_end_fixed(t_text *t);
-int zo_fmt_text_send(t_text *t, int fd);
-void zo_fmt_text_release(t_text *t);
-void zo_fmt_build(t_text *t, const char *format, va_list ap);
 
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
-
-/* A neutralised flag reads '.', so it is simply absent here. */
-static inline int zo_fmt_has_flag(const t_fmt *r, char flag) {
-    for (size_t i = 0; i < sizeof r->flags && r->flags[i]; i++)
-        if (r->flags[i] == flag)
-            return 1;
-    return 0;
-}
 
 const t_conv *zo_fmt_row(char conv);
 /* The field of one valid specification into t, its argument given or taken
@@ -156,83 +42,7 @@ void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
 void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule);
 size_t zo_fmt_room(int32_t width, size_t len);
 
-/* A converted text laid out as its field: left spaces, head (a sign or the
- * first characters, with the '#' form applied), zeros, the rest of the text
- * (body), right spaces. Built once, then written to a text or in place. */
-typedef struct s_field {
-    size_t left;
-    char head[4];
-    size_t head_len;
-    size_t zeros;
-    const char *body;
-    size_t body_len;
-    size_t right;
-} t_field;
-
-enum { ZO_PAD_LEFT, ZO_PAD_RIGHT, ZO_PAD_SHARP_ONLY };
-
-/* Each '#' form and the function g_convs names it by in its sharp column. */
-typedef struct s_alt_form {
-    uint8_t alt;
-    void (*sharp)(char *, const t_fmt *);
-} t_alt_form;
-
-static constexpr t_alt_form g_fmt_alt_forms[] = {
-    {ZO_ALT_NONE,   0              },
-    {ZO_ALT_OCTAL,  zo_pad_sharp_o },
-    {ZO_ALT_PREFIX, zo_pad_sharp_xb},
-};
-
-static constexpr bool zo_fmt_alt_forms_by_alt() {
-    for (size_t i = 0; i < sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0]; i++)
-        if (g_fmt_alt_forms[i].alt != i)
-            return false;
-    return sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0] == ZO_ALT_PREFIX + 1;
-}
-
-static_assert(zo_fmt_alt_forms_by_alt(), "g_fmt_alt_forms is indexed by ZO_ALT_*");
-
-static constexpr const t_alt_form *zo_fmt_alt_form(uint8_t alt) {
-    return &g_fmt_alt_forms[alt];
-}
-
-void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
-                    int side);
-void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
-                           uint8_t alt);
-
-/* How far a field of len characters falls short of the width; 0 for a width
- * of 0 or less. */
-static inline size_t zo_pad_missing(size_t len, int32_t width) {
-    if (width <= 0 || (size_t)width <= len)
-        return 0;
-    return (size_t)width - len;
-}
-
-/* The field of a converted text, straight into the call's text. Only '0'
- * and '#' need the layout; otherwise spaces go before the text, or after it
- * with '-' (' ' and '+' are already in the digits). The field is reserved
- * whole, so it grows the text once. */
-static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
-                                uint8_t alt) {
-    if (s->flags & (ZO_FLAG_ZERO | ZO_FLAG_SHARP)) {
-        zo_fmt_field_laid_out(t, text, len, s, alt);
-        return;
-    }
-    size_t missing = zo_pad_missing(len, s->width);
-    if (missing == 0) {
-        zo_fmt_text_append(t, text, len);
-        return;
-    }
-    zo_fmt_text_reserve(t, missing + len);
-    if (s->flags & ZO_FLAG_MINUS) {
-        zo_fmt_text_append(t, text, len);
-        zo_fmt_text_fill(t, ' ', missing);
-    } else {
-        zo_fmt_text_fill(t, ' ', missing);
-        zo_fmt_text_append(t, text, len);
-    }
-}
+void zo_fmt_build(t_text *t, const char *format, va_list ap);
 
 /* Reads no further than the precision, so a cut array needs no terminator.
  * A null string gives "NULL", never cut by the precision. */

@@ -1,11 +1,9 @@
-/* Number text in a digit alphabet (its length is the radix). Each result is
- * one zeroed heap string sized by a digit count taken first: digits + 2 bytes.
- * The digits themselves come from the digit writer, which the formatting
- * engine also uses. */
+/* Number text in a digit alphabet (its length is the radix). The digits are
+ * written first, by the digit writer the formatting engine also uses, and
+ * then counted: each result is one zeroed heap string of that count + 2
+ * bytes, room for a sign and the terminator. */
 #include "zo_digits.h"
-/* The one thing util/ takes from the engine: t_fmt, whose flags zo_lltoa_base
- * reads for the sign of a positive value, as its contract says. */
-#include "zo_format.h"
+#include "zo_record.h"
 
 #include <string.h>
 
@@ -46,11 +44,21 @@ static char *zo_number_text(uint64_t value, const char *digits, uint32_t radix, 
     return s;
 }
 
-/* A null record has no flags. */
+/* A neutralised flag reads '.', so it is simply absent here. */
+static int zo_record_has_flag(const t_fmt *r, char flag) {
+    for (size_t i = 0; i < sizeof r->flags && r->flags[i]; i++)
+        if (r->flags[i] == flag)
+            return 1;
+    return 0;
+}
+
+/* The sign of a positive value from the record's flags; a null record has
+ * none. */
 static char zo_record_sign(const t_fmt *record) {
     if (!record)
         return '\0';
-    return zo_digits_positive_sign(zo_fmt_has_flag(record, '+'), zo_fmt_has_flag(record, ' '));
+    return zo_digits_positive_sign(zo_record_has_flag(record, '+'),
+                                   zo_record_has_flag(record, ' '));
 }
 
 /* The alphabet needs two characters at least, else the result is empty. The

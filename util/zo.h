@@ -11,11 +11,10 @@
 extern "C" {
 #endif
 
-/* One parsed conversion specification; defined in the engine's private header. */
+/* One parsed conversion specification; its fields are internal to the library. */
 typedef struct s_fmt t_fmt;
 
 /* Memory. Allocation failure never returns: it ends the process. */
-int zo_isdigit(int c);
 void zo_bzero(void *p, size_t n);
 void *zo_malloc(size_t n);   /* new block of n bytes, caller frees with zo_memdel */
 void *zo_memalloc(size_t n); /* new zeroed block of n bytes, caller frees with zo_memdel */
@@ -23,6 +22,9 @@ void *zo_memcpy(void *dst, const void *src, size_t n);
 void zo_memdel(void **ap);
 char *zo_realloc(char *s, int n); /* new zeroed n-byte block (1 if n <= 0) holding what of
                                      s fits with a terminator; frees s */
+
+/* Reading decimal text. */
+int zo_isdigit(int c); /* the digit character itself, or 0 */
 int zo_atoi(const char *s);
 
 /* Strings. In-place functions never test the destination's capacity. */
@@ -78,6 +80,8 @@ int zo_vprintf(const char *format, va_list ap);
 int zo_snprintf(char *buf, size_t size, const char *format, ...);
 int zo_vsnprintf(char *buf, size_t size, const char *format, va_list ap);
 void zo_usage(const char *synopsis, ...) __attribute__((noreturn));
+/* *result: a new heap string when the step adds text; the old one stays the
+ * caller's too, each released with zo_strdel */
 int zo_fmtcalc(char **result, const char **cursor, va_list *ap);
 
 /* Engine steps, callable on their own. */
@@ -93,6 +97,7 @@ void zo_fmt_error_mod_conv(const char *modifier, int c);
 void zo_fmt_error_flag_conv(int flag, int c);
 void zo_fmt_error_flag_flag(int ignored, int present);
 char *zo_transform(t_fmt *r, va_list *ap); /* new heap string, caller releases with zo_strdel */
+/* The four converters: each returns a new heap string, caller releases with zo_strdel. */
 char *zo_signed_conversion(t_fmt *r, va_list *ap);
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap);
 char *zo_char_conversion(t_fmt *r, va_list *ap);
@@ -101,6 +106,8 @@ void zo_pad_left(char *text, const t_fmt *r);
 void zo_pad_right(char *text, const t_fmt *r);
 void zo_pad_sharp_o(char *text, const t_fmt *r);
 void zo_pad_sharp_xb(char *text, const t_fmt *r);
+/* On a tag, *result: a new heap string; the old one stays the caller's too,
+ * each released with zo_strdel */
 void zo_printf_color(char **result, const char **cursor, va_list *ap);
 
 #ifdef __cplusplus

@@ -8,7 +8,7 @@
 #endif
 
 #include "zo.h"
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,9 +85,11 @@ struct t_view_text {
     }
 };
 
-// Each argument as the C function reads it: integers promoted as through
-// "...", strings as terminated text, object pointers as void pointers.
-template <class T> constexpr auto hold(const T &value) {
+// Each argument held as the C function reads it: integers promoted as
+// through "...", strings as terminated text, object pointers as void
+// pointers; a view as a terminated copy (t_view_text), which passed_to_c
+// then hands over as its text.
+template <class T> constexpr auto held_for_c(const T &value) {
     using U = std::decay_t<T>;
     static_assert(arg_kind_of<U>() != ZO_ARGK_OTHER,
                   "zo takes integers, strings and object pointers only");
@@ -101,15 +103,15 @@ template <class T> constexpr auto hold(const T &value) {
         return static_cast<const void *>(value);
 }
 
-inline t_view_text hold(std::string_view value) {
+inline t_view_text held_for_c(std::string_view value) {
     return t_view_text(value);
 }
 
-template <class T> constexpr const T &pass(const T &value) {
+template <class T> constexpr const T &passed_to_c(const T &value) {
     return value;
 }
 
-inline const char *pass(const t_view_text &view) {
+inline const char *passed_to_c(const t_view_text &view) {
     return view.text;
 }
 
@@ -198,16 +200,16 @@ constexpr void refuse_warning(const t_fmt_warning &w) {
     unsigned char flag = static_cast<unsigned char>(w.what[0]);
     switch (w.kind) {
     case ZO_WARN_CONV:
-        refuse_char(g_unsupported, w.conv);
+        refuse_char(g_unsupported, w.against);
         break;
     case ZO_WARN_MOD_CONV:
-        refuse_char(g_modifier, w.conv);
+        refuse_char(g_modifier, w.against);
         break;
     case ZO_WARN_FLAG_CONV:
-        refuse_char(*g_flags.with_conv[flag], w.conv);
+        refuse_char(*g_flags.with_conv[flag], w.against);
         break;
     default:
-        refuse_char(*g_flags.with_flag[flag], w.conv);
+        refuse_char(*g_flags.with_flag[flag], w.against);
         break;
     }
 }
@@ -388,7 +390,7 @@ namespace detail {
 // the copies of views among them, live until the end of the caller's call.
 #define ZO_PLAN_ARGS(args)                                                                         \
     {                                                                                              \
-        zo::detail::erase(zo::detail::pass(zo::detail::hold(args)))..., t_fmt_arg {}               \
+        zo::detail::erase(zo::detail::passed_to_c(zo::detail::held_for_c(args)))..., t_fmt_arg {}               \
     }
 
 using t_plan_args = std::initializer_list<t_fmt_arg>;
@@ -491,13 +493,13 @@ inline int plan_snprintf(char *buf, std::size_t size, t_plan_ref p, t_plan_args 
 template <class... Args> int print(const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
         return detail::plan_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_printf(fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
         return detail::plan_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_dprintf(fd, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
@@ -505,7 +507,7 @@ template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, A
 template <class... Args> std::string format(const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
         return detail::plan_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return detail::va_string(fmt.get(), detail::pass(detail::hold(args))...);
+    return detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 // The whole text into out, as std::format_to: no terminator; returns the
@@ -515,7 +517,7 @@ OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...ar
     const std::size_t all = static_cast<std::size_t>(-1);
     if (fmt.planned())
         return detail::plan_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
-    std::string text = detail::va_string(fmt.get(), detail::pass(detail::hold(args))...);
+    std::string text = detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
     return detail::string_out(out, all, text).first;
 }
 
@@ -534,7 +536,7 @@ format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
         fmt.planned()
             ? detail::plan_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args))
             : detail::string_out(out, limit,
-                                 detail::va_string(fmt.get(), detail::pass(detail::hold(args))...));
+                                 detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...));
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
@@ -545,7 +547,7 @@ std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
     if (fmt.planned())
         len = detail::plan_store(nullptr, 0, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     else
-        len = zo_snprintf(nullptr, 0, fmt.get(), detail::pass(detail::hold(args))...);
+        len = zo_snprintf(nullptr, 0, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
     return len < 0 ? 0 : static_cast<std::size_t>(len);
 }
 
@@ -556,7 +558,7 @@ int format_to_buffer(char *buf, std::size_t size, const format_string<Args...> &
                      Args &&...args) {
     if (fmt.planned())
         return detail::plan_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_snprintf(buf, size, fmt.get(), detail::pass(detail::hold(args))...);
+    return zo_snprintf(buf, size, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
 
 #undef ZO_PLAN_ARGS

@@ -32,7 +32,7 @@ constexpr t_digit_pairs zo_digits_make_pairs() {
     return pairs;
 }
 
-inline constexpr t_digit_pairs g_digit_pairs = zo_digits_make_pairs();
+static constexpr t_digit_pairs g_digit_pairs = zo_digits_make_pairs();
 
 /* 10^0 to 10^19, the largest that fits 64 bits. */
 typedef struct s_powers {
@@ -47,7 +47,7 @@ constexpr t_powers zo_digits_make_powers() {
     return p;
 }
 
-inline constexpr t_powers g_powers = zo_digits_make_powers();
+static constexpr t_powers g_powers = zo_digits_make_powers();
 
 static inline uint32_t zo_digits_bits(uint64_t value) {
     return 64 - (uint32_t)__builtin_clzll(value | 1);

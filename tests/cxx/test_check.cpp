@@ -62,14 +62,14 @@ t_engine_run run_engine(const std::string &format) {
 std::string warning_start(const t_fmt_warning &w) {
     switch (w.kind) {
     case ZO_WARN_CONV:
-        return std::string("Warning: invalid or unsupported conversion specifier '") + w.conv;
+        return std::string("Warning: invalid or unsupported conversion specifier '") + w.against;
     case ZO_WARN_MOD_CONV:
         return std::string("warning: length modifier '") + w.what + "' results in";
     case ZO_WARN_FLAG_CONV:
         return std::string("warning: flag '") + w.what[0] +
-               "' results in undefined behaviour with '" + w.conv;
+               "' results in undefined behaviour with '" + w.against;
     default:
-        return std::string("warning: flag '") + w.what[0] + "' is ignored when flag '" + w.conv;
+        return std::string("warning: flag '") + w.what[0] + "' is ignored when flag '" + w.against;
     }
 }
 

@@ -81,7 +81,7 @@ check_uninstall() {
 
 check_layout() {
     local f
-    local files=("$includedir/zo.h" "$includedir/zo.hpp" "$includedir/zo_spec.h"
+    local files=("$includedir/zo.h" "$includedir/zo.hpp" "$includedir/zo_spec.h" "$includedir/zo_spec.hpp"
                  "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
                  "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
@@ -151,14 +151,16 @@ cxx20_output=$(printf 'cxx20 consumer 00042 beef [view] \033[32mok\033[0m (25 by
 # and a format it refuses is refused there too.
 check_cxx20() {
     export PKG_CONFIG_PATH=$libdir/pkgconfig
-    local compilers=("${CXX:-c++}") compiler cflags flags said out=$work/cxx20
+    local compilers=("${CXX:-c++}") compiler header cflags flags said out=$work/cxx20
     [ -x "${ZO_CLANGXX:-}" ] && compilers+=("$ZO_CLANGXX")
     cflags=$(pkg-config --cflags zo)
     flags=$(pkg-config --cflags --libs zo)
     # shellcheck disable=SC2086 # the flags are words by design
     for compiler in "${compilers[@]}"; do
-        echo '#include <zo_spec.h>' | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
-            -x c++ - $cflags || fail "zo_spec.h is not C++17 for $compiler"
+        for header in zo_spec.hpp zo_spec.h; do
+            echo "#include <$header>" | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
+                -x c++ - $cflags || fail "$header is not C++17 for $compiler"
+        done
         if said=$(echo '#include <zo.hpp>' | "$compiler" -std=c++17 -fsyntax-only -x c++ - $cflags 2>&1) ||
             [[ "$said" != *"needs C++20"* ]]; then
             fail "zo.hpp under C++17 ($compiler) did not say it needs C++20: $said"

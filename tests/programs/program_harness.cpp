@@ -333,6 +333,20 @@ int listening_port(pid_t pid) {
     return listening_entry(pid, &port, &waiting) ? port : 0;
 }
 
+int await_listening(pid_t pid, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    char state;
+    pid_t ppid;
+    while (pid > 0 && now_ms() < deadline) {
+        if (int port = listening_port(pid))
+            return port;
+        if (!read_stat(pid, &state, &ppid) || state == 'Z')
+            return 0;
+        sleep_ms(5);
+    }
+    return 0;
+}
+
 int accept_queue_length(pid_t pid) {
     int port = 0, waiting = 0;
     return listening_entry(pid, &port, &waiting) ? waiting : -1;
@@ -495,13 +509,9 @@ int ServerTest::start_server(std::string (*argument)(int port), rlim_t nofile) {
         how.argv = {"server", argument(picked_port)};
         how.nofile = nofile;
         server = spawn(how);
-        long long deadline = now_ms() + 5000;
-        while (server.pid > 0 && server_running() && now_ms() < deadline) {
-            port = listening_port(server.pid);
-            if (port)
-                return port;
-            sleep_ms(5);
-        }
+        port = await_listening(server.pid);
+        if (port)
+            return port;
         TearDown();
     }
     return 0;

@@ -73,6 +73,8 @@ std::vector<t_proc> children_of(pid_t parent);
 int open_fd_count(pid_t pid);
 long long io_counter(pid_t pid, const char *field); // -1 once the process is gone
 int listening_port(pid_t pid);                      // 0 while pid listens on nothing
+// Waits until pid listens: its port, 0 when it ended first or timeout_ms passed.
+int await_listening(pid_t pid, int timeout_ms = 5000);
 int accept_queue_length(pid_t pid); // connections not yet accepted; -1 without a listener
 // No child left, dead or alive, and none about to be forked. Once true, every
 // line the children were to log has been written.

@@ -78,9 +78,7 @@ TEST_F(ArgumentPorts, ServerOnPortZeroListensWhereTheSystemChose) {
         t_spawn how;
         how.argv = {"server", text};
         server = spawn(how);
-        long long deadline = now_ms() + 5000;
-        while (server_running() && !(port = listening_port(server.pid)) && now_ms() < deadline)
-            sleep_ms(5);
+        port = await_listening(server.pid);
         ASSERT_NE(port, 0);
         t_socket peer(connect_loopback(port));
         ASSERT_GE(peer.fd, 0);

@@ -200,10 +200,7 @@ TEST(ServerDescriptors, ClosedStandardDescriptorsNeverCarryTheLogToAPeer) {
         t_child server = spawn_without({"server", std::to_string(free_port())}, closed);
         ASSERT_GT(server.pid, 0);
         t_group_kill cleanup(server.pid);
-        int port = 0;
-        long long deadline = now_ms() + 5000;
-        while (!(port = listening_port(server.pid)) && now_ms() < deadline)
-            sleep_ms(5);
+        int port = await_listening(server.pid);
         ASSERT_NE(port, 0);
         t_socket peer(connect_loopback(port));
         ASSERT_GE(peer.fd, 0);

@@ -86,9 +86,7 @@ class ServerHardening : public ServerTest {
         close(err[1]);
         server.out.fd = out[0];
         server.err.fd = err[0];
-        long long deadline = now_ms() + 5000;
-        while (server_running() && now_ms() < deadline && !(port = listening_port(server.pid)))
-            sleep_ms(5);
+        port = await_listening(server.pid);
         return port;
     }
 

@@ -2,6 +2,7 @@
 // order, what is neutralised or rewritten, and the exact pieces of each
 // warning line on descriptor 1.
 #include "capture.h"
+#include "records.h"
 #include "zo_format.h"
 
 #include <cstdarg>
@@ -136,15 +137,6 @@ TEST(FmtChecks, NoFlagsNoFlagWarningWhateverTheLetter) {
 TEST(FmtChecks, NegativePrecisionKeepsZeroFlag) {
     EXPECT_STREQ(check("0.*d", -1).record.flags, "0");
     EXPECT_STREQ(check("0.*d", 2).record.flags, ".");
-}
-
-t_fmt record_with(const char *flags, char conv, const char *modifier) {
-    t_fmt r;
-    zo_fmt_clear(&r);
-    strncpy(r.flags, flags, sizeof r.flags - 1);
-    r.conv = conv;
-    strncpy(r.modifier, modifier, sizeof r.modifier - 1);
-    return r;
 }
 
 TEST(FmtChecks, SimplifyRewritesLettersWithoutARow) {

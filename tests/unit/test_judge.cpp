@@ -1,7 +1,7 @@
 // The judge of a call over an array of argument kinds: which problem it
 // finds first, for which argument, and where in the format it stands; at
 // compile time and at run time from one table.
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

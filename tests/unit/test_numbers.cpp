@@ -1,6 +1,7 @@
 // Number text: digits and sign in any alphabet, checked against the C
 // library's printf where it agrees, and the one-block sizing of each result.
 #include "malloc_shim.h"
+#include "records.h"
 #include "zo_format.h"
 
 #include <cinttypes>
@@ -22,13 +23,6 @@ std::string take(char *s) {
     std::string out = s ? s : "(null)";
     zo_strdel(&s);
     return out;
-}
-
-t_fmt record_with(const char *flags) {
-    t_fmt r;
-    memset(&r, 0, sizeof r);
-    strncpy(r.flags, flags, sizeof r.flags - 1);
-    return r;
 }
 
 std::string binary_of(uint64_t v) {

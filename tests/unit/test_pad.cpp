@@ -2,6 +2,8 @@
 // snprintf where the C library agrees) and the four functions on their own,
 // each run in a block of exactly the room zo_transform gives.
 #include "capture.h"
+#include "format_quiet.h"
+#include "records.h"
 #include "zo_format.h"
 
 #include <cstdio>
@@ -10,16 +12,6 @@
 #include <string>
 
 namespace {
-
-template <typename A> std::string format(const char *spec, A arg) {
-    char *s = nullptr;
-    capture_start();
-    zo_asprintf(&s, spec, arg);
-    capture_stop();
-    std::string text = s;
-    zo_strdel(&s);
-    return text;
-}
 
 struct t_field_case {
     const char *spec;
@@ -56,7 +48,7 @@ const t_field_case k_number_fields[] = {
 
 TEST(FmtPad, NumberFields) {
     for (const t_field_case &c : k_number_fields) {
-        EXPECT_EQ(format(c.spec, c.value), c.text) << c.spec << " of " << c.value;
+        EXPECT_EQ(format_text(c.spec, c.value), c.text) << c.spec << " of " << c.value;
         if (!c.as_libc)
             continue;
         char oracle[64];
@@ -67,12 +59,12 @@ TEST(FmtPad, NumberFields) {
 
 // A '0' left on a string zero-fills it, after a leading sign character.
 TEST(FmtPad, StringFieldsOfOurOwn) {
-    EXPECT_EQ(format("%3s", ""), "   ");
-    EXPECT_EQ(format("%05s", "ab"), "000ab");
-    EXPECT_EQ(format("%05s", "-ab"), "-00ab");
-    EXPECT_EQ(format("%05s", " ab"), " 00ab");
-    EXPECT_EQ(format("%-05s", "ab"), "ab   ");
-    EXPECT_EQ(format("%03c", 'z'), "00z");
+    EXPECT_EQ(format_text("%3s", ""), "   ");
+    EXPECT_EQ(format_text("%05s", "ab"), "000ab");
+    EXPECT_EQ(format_text("%05s", "-ab"), "-00ab");
+    EXPECT_EQ(format_text("%05s", " ab"), " 00ab");
+    EXPECT_EQ(format_text("%-05s", "ab"), "ab   ");
+    EXPECT_EQ(format_text("%03c", 'z'), "00z");
 }
 
 TEST(FmtPad, NegativeStarWidthPadsNothing) {
@@ -83,10 +75,10 @@ TEST(FmtPad, NegativeStarWidthPadsNothing) {
 }
 
 TEST(FmtPad, WideFieldsAreExact) {
-    std::string zeros = format("%0200000d", -3);
+    std::string zeros = format_text("%0200000d", -3);
     ASSERT_EQ(zeros.size(), 200000u);
     EXPECT_EQ(zeros, "-" + std::string(199998, '0') + "3");
-    std::string prefixed = format("%#0200000x", 255);
+    std::string prefixed = format_text("%#0200000x", 255);
     EXPECT_EQ(prefixed, "0x" + std::string(199996, '0') + "ff");
 }
 
@@ -94,11 +86,8 @@ TEST(FmtPad, WideFieldsAreExact) {
 // so that a write past the room shows under AddressSanitizer.
 std::string pad(void (*fn)(char *, const t_fmt *), const char *text, const char *flags, int width,
                 char conv) {
-    t_fmt r;
-    zo_fmt_clear(&r);
-    strncpy(r.flags, flags, sizeof r.flags - 1);
+    t_fmt r = record_with(flags, conv);
     r.width = width;
-    r.conv = conv;
     r.entry = *zo_fmt_row(conv);
     size_t room = zo_fmt_room(width, strlen(text));
     char *block = static_cast<char *>(zo_malloc(room));
@@ -144,9 +133,7 @@ TEST(FmtPad, PaddingFunctionsInTheirRoom) {
 }
 
 std::string sharp(void (*fn)(char *, const t_fmt *), const char *text, char conv) {
-    t_fmt r;
-    zo_fmt_clear(&r);
-    r.conv = conv;
+    t_fmt r = record_with("", conv);
     char block[32] = {0};
     strcpy(block, text);
     fn(block, &r);

@@ -1,8 +1,8 @@
-// The reader of zo_spec.h: what it reads and what each check
+// The reader of zo_spec.hpp: what it reads and what each check
 // returns, at compile time (static_assert) and at run time from one table,
 // and the tables the public g_convs and g_colors are defined from.
 #include "zo_format.h"
-#include "zo_spec.h"
+#include "zo_spec.hpp"
 
 #include <climits>
 #include <cstring>
@@ -28,15 +28,15 @@ static_assert(parsed("-5.2ld").letter == 'd' && parsed("-5.2ld").width == 5 &&
 static_assert(parsed("-5.2ld").flags == ZO_FLAG_MINUS && parsed("-5.2ld").valid == 1);
 static_assert(parsed("*.*s").width_from == ZO_COUNT_ARG &&
               parsed("*.*s").precision_from == ZO_COUNT_ARG &&
-              parsed("*.*s").value == ZO_ARG_STRING);
+              parsed("*.*s").takes == ZO_ARG_STRING);
 static_assert(parsed("p").conv == 'x' && parsed("p").flags == ZO_FLAG_SHARP &&
-              parsed("p").value == ZO_ARG_POINTER);
-static_assert(parsed("U").value == ZO_ARG_U64 && parsed("D").value == ZO_ARG_INT);
-static_assert(parsed("%").valid == 0 && parsed("%").value == ZO_ARG_NONE);
+              parsed("p").takes == ZO_ARG_POINTER);
+static_assert(parsed("U").takes == ZO_ARG_U64 && parsed("D").takes == ZO_ARG_INT);
+static_assert(parsed("%").valid == 0 && parsed("%").takes == ZO_ARG_NONE);
 static_assert(parsed("2147483648d").overflow == 1 && parsed("2147483647d").overflow == 0);
 static_assert(parsed("-5").letter == '\0' && parsed("-5").length == 2);
 static_assert(warnings_of("#d").count == 1 && warnings_of("#d").at[0].kind == ZO_WARN_FLAG_CONV &&
-              warnings_of("#d").at[0].what[0] == '#' && warnings_of("#d").at[0].conv == 'd');
+              warnings_of("#d").at[0].what[0] == '#' && warnings_of("#d").at[0].against == 'd');
 static_assert(parsed("#d").flags == 0, "the '#' on d is dropped");
 static_assert(warnings_of("hhs").at[0].kind == ZO_WARN_MOD_CONV &&
               warnings_of("hhs").at[0].what[1] == 'h');
@@ -51,7 +51,7 @@ std::string codes(const t_fmt_warnings &w) {
     for (uint32_t i = 0; i < w.count; i++) {
         const t_fmt_warning &x = w.at[i];
         const char *kind[] = {"conv", "mod", "flag", "pair"};
-        out += std::string(kind[x.kind]) + "(" + x.what + "," + x.conv + ")";
+        out += std::string(kind[x.kind]) + "(" + x.what + "," + x.against + ")";
     }
     return out;
 }
@@ -106,7 +106,7 @@ TEST(FmtSpec, ReadAndCheckedRecords) {
         EXPECT_EQ(s.letter, c.letter) << c.at;
         EXPECT_EQ(s.conv, c.conv) << c.at;
         EXPECT_EQ(s.valid, c.valid) << c.at;
-        EXPECT_EQ(s.value, c.value) << c.at;
+        EXPECT_EQ(s.takes, c.value) << c.at;
         EXPECT_EQ(s.length, c.length) << c.at;
         EXPECT_EQ(codes(w), c.warnings) << c.at;
     }
@@ -142,16 +142,16 @@ TEST(FmtSpec, PlainSpecificationsAreThoseTheChecksLeaveAlone) {
                         zo_spec_check_mod(&checked, &w);
                         zo_spec_check_flags(&checked, &w);
                         zo_spec_rewrite(&checked, &w);
-                        checked.valid = zo_spec_check_conv(&checked, &w) == 0;
-                        checked.value = zo_spec_value_of(&checked);
+                        checked.valid = zo_spec_check_converts(&checked, &w);
+                        checked.takes = zo_spec_takes_of(&checked);
                         zo_spec_accept_plain(&s);
                         ASSERT_EQ(codes(w), "") << at << " " << star;
                         ASSERT_EQ(s.flags, checked.flags) << at << " " << star;
                         ASSERT_STREQ(s.order, checked.order) << at;
                         ASSERT_EQ(s.conv, checked.conv) << at;
-                        ASSERT_EQ(s.rule, checked.rule) << at;
+                        ASSERT_EQ(s.row, checked.row) << at;
                         ASSERT_EQ(s.valid, checked.valid) << at;
-                        ASSERT_EQ(s.value, checked.value) << at;
+                        ASSERT_EQ(s.takes, checked.takes) << at;
                     }
     // Bare letters and flagged ones alike: the shortcut is taken, not just allowed.
     const struct {

@@ -1,9 +1,11 @@
-/* The rules of the format language and the pure steps that read it: one
- * conversion specification, its four checks, one colour tag. C++17, every
- * table and step constexpr: the run-time engine and a compile-time check read
- * the same rules. Nothing here allocates, writes or reads an argument. */
-#ifndef ZO_SPEC_H
-#define ZO_SPEC_H
+/* The rules of the format language as tables of rows, the pure steps that
+ * read it (one specification, its four checks, one colour tag), the one walk
+ * of a whole format, and the judge of a call. C++17, every table and step
+ * constexpr: the run-time engine, zo.hpp's compile-time check and any other
+ * reader are handlers of the same walk over the same rules. Nothing here
+ * allocates, writes or reads an argument. */
+#ifndef ZO_SPEC_HPP
+#define ZO_SPEC_HPP
 
 #include <stddef.h>
 #include <stdint.h>
@@ -15,21 +17,23 @@
  *   zo_spec_read(at)        the syntax alone: flags, width, precision,
  *                           modifier, letter. Takes no argument: a '*' is
  *                           only marked (ZO_COUNT_ARG, value 0).
- *   (the caller)            puts the '*' values into width and precision,
- *                           width first; at compile time they stay 0.
+ *   (the walk)              puts the '*' values its handler gives into
+ *                           width and precision, width first.
  *   zo_spec_check(s, w)     the four checks below, in this order, unless the
  *                           specification is cut short, overflowed, or plain
  *                           (a letter with a row, no modifier, flags that
  *                           draw nothing), which has nothing to warn
- *                           about. Sets valid and value.
- *     zo_spec_check_mod     a modifier other than "l" on 's' or 'c'.
+ *                           about. Sets valid and takes.
+ *     zo_spec_check_mod     a modifier the letter's row does not take ("l"
+ *                           alone on 's' and 'c').
  *     zo_spec_check_flags   flags the letter's row does not take ('#' is then
  *                           dropped), ' ' beside '+', '0' beside '-', and a
  *                           precision turning '0' off (silently).
  *     zo_spec_rewrite       p D O U C S into the letter that has a row.
- *     zo_spec_check_conv    a letter that is converted, or one that is not.
- *   zo_spec_parse(at, w)    read and check in one, for a reader that takes
- *                           no '*' values (a compile-time check).
+ *     zo_spec_check_converts
+ *                           true for a letter that is converted; a warning
+ *                           for one that is not.
+ *   zo_spec_parse(at, w)    read and check in one, '*' values left 0.
  *
  * Each check appends its warning codes to w in the order the warning lines
  * are printed. zo_spec_read_tag reads a colour tag at a '{'.
@@ -47,14 +51,14 @@
  *                   unsigned conversion take 64 bits (l, ll, j).
  *   letter          the conversion character as written; 0: cut short by
  *                   the end of the format (nothing is converted or checked).
- *   conv            the conversion character after the rewrite; rule: its
+ *   conv            the conversion character after the rewrite; row: its
  *                   row of g_conv_rules, -1 when it has none.
  *   valid           1: converted; 0: conv itself is the text ('%', an
  *                   unsupported letter), or nothing when letter is 0.
  *   overflow        1: a written width or precision passes INT_MAX; the
  *                   call fails with EOVERFLOW and reading stopped there.
  *   length          characters read after the '%'.
- *   value           what the conversion takes from the argument list after
+ *   takes           what the conversion takes from the argument list after
  *                   its '*' values: ZO_ARG_INT, _U32, _U64, _STRING, _CHAR,
  *                   _POINTER or _NONE.
  */
@@ -101,21 +105,22 @@ typedef struct s_fmt_spec {
     uint8_t overflow;
     uint8_t width_from;
     uint8_t precision_from;
-    uint8_t value;
-    int8_t rule; /* row of g_conv_rules for conv, -1: none */
+    uint8_t takes; /* ZO_ARG_* */
+    int8_t row;    /* row of g_conv_rules for conv, -1: none */
     int32_t width;
     int32_t precision;
     uint32_t length;
 } t_fmt_spec;
 
-/* One warning: ZO_WARN_CONV names conv; ZO_WARN_MOD_CONV names the modifier
- * (what, up to two characters) and conv; ZO_WARN_FLAG_CONV the flag what[0]
- * and conv; ZO_WARN_FLAG_FLAG the ignored flag what[0] and the present one
- * in conv. */
+/* One warning: what is warned about, and what it is judged against.
+ * ZO_WARN_CONV names the conversion in against (and what[0]);
+ * ZO_WARN_MOD_CONV the modifier (what, up to two characters) against the
+ * conversion; ZO_WARN_FLAG_CONV the flag what[0] against the conversion;
+ * ZO_WARN_FLAG_FLAG the ignored flag what[0] against the present one. */
 typedef struct s_fmt_warning {
     uint8_t kind;
     char what[3];
-    char conv;
+    char against;
 } t_fmt_warning;
 
 /* One modifier, a warning per flag and two pair warnings, one conversion. */
@@ -216,24 +221,26 @@ constexpr int8_t zo_spec_mod_row(const char *text) {
 }
 
 /* The modifiers by their first character: the row of one character and the
- * row of two. */
+ * row of two, side by side so that one load gives both. */
+typedef struct s_mod_first {
+    int8_t one;
+    int8_t two;
+} t_mod_first;
+
 typedef struct s_mod_index {
-    int8_t one[256];
-    int8_t two[256];
+    t_mod_first by[256];
 } t_mod_index;
 
 constexpr t_mod_index zo_spec_index_mods() {
     t_mod_index index = {};
-    for (int c = 0; c < 256; c++) {
-        index.one[c] = -1;
-        index.two[c] = -1;
-    }
+    for (int c = 0; c < 256; c++)
+        index.by[c] = t_mod_first{-1, -1};
     for (size_t i = 0; i < ZO_MOD_COUNT; i++) {
-        unsigned char first = (unsigned char)g_mod_rules[i].text[0];
+        t_mod_first &first = index.by[(unsigned char)g_mod_rules[i].text[0]];
         if (g_mod_rules[i].text[1])
-            index.two[first] = (int8_t)i;
+            first.two = (int8_t)i;
         else
-            index.one[first] = (int8_t)i;
+            first.one = (int8_t)i;
     }
     return index;
 }
@@ -247,8 +254,8 @@ constexpr bool zo_spec_mods_indexable() {
         const t_mod_rule &rule = g_mod_rules[i];
         if (rule.text[0] == '\0' || zo_spec_mod_row(rule.text) != (int8_t)i)
             return false;
-        unsigned char first = (unsigned char)rule.text[0];
-        if ((rule.text[1] ? g_mod_index.two[first] : g_mod_index.one[first]) != (int8_t)i)
+        const t_mod_first &first = g_mod_index.by[(unsigned char)rule.text[0]];
+        if ((rule.text[1] ? first.two : first.one) != (int8_t)i)
             return false;
     }
     return true;
@@ -260,11 +267,10 @@ static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
 /* The rule of the modifier at, or null; at most two characters are read,
  * the longer text first, so "ll" and "hh" win over "l" and "h". */
 constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
-    int8_t two = g_mod_index.two[(unsigned char)at[0]];
-    if (two >= 0 && g_mod_rules[two].text[1] == at[1])
-        return &g_mod_rules[two];
-    int8_t one = g_mod_index.one[(unsigned char)at[0]];
-    return one < 0 ? nullptr : &g_mod_rules[one];
+    t_mod_first first = g_mod_index.by[(unsigned char)at[0]];
+    if (first.two >= 0 && g_mod_rules[first.two].text[1] == at[1])
+        return &g_mod_rules[first.two];
+    return first.one < 0 ? nullptr : &g_mod_rules[first.one];
 }
 
 /* The rule whose text is exactly text, or null. */
@@ -281,6 +287,8 @@ constexpr uint8_t zo_spec_mod_bit(const char *text) {
 
 /* A row that takes every modifier: none of them draws a warning. */
 constexpr uint8_t ZO_MODS_ANY = 0xff;
+/* A row that takes "l" alone. */
+constexpr uint8_t ZO_MODS_LONG = zo_spec_mod_bit("l");
 
 /* One row per conversion letter: how it converts (kind), in which digits,
  * which flags it takes, its '#' form (a row takes '#' exactly when it has
@@ -313,16 +321,16 @@ constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits
  * flags, '#' form, modifiers, takes narrow, takes wide). Signed conversions
  * read an int whatever the modifier. */
 // clang-format off
-#define ZO_SPEC_CONV_ROWS(ROW)                                                                                         \
-    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,        ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_STRING, ZO_ARG_STRING) \
-    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   zo_spec_mod_bit("l"), ZO_ARG_CHAR,   ZO_ARG_CHAR)
+#define ZO_SPEC_CONV_ROWS(ROW)                                                                                                   \
+    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
+    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
+    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_STRING, ZO_ARG_STRING) \
+    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_CHAR,   ZO_ARG_CHAR)
 // clang-format on
 
 #define ZO_SPEC_CONV_RULE(...) zo_spec_conv(__VA_ARGS__),
@@ -354,18 +362,18 @@ constexpr t_rewrite_rule g_rewrite_rules[] = {
 
 /* Each letter's row and rewrite, found by direct index. */
 typedef struct s_letter_index {
-    int8_t rule[256];    /* row of g_conv_rules, -1: none */
+    int8_t row[256];     /* row of g_conv_rules, -1: none */
     int8_t rewrite[256]; /* row of g_rewrite_rules, -1: none */
 } t_letter_index;
 
 constexpr t_letter_index zo_spec_index_letters() {
     t_letter_index index = {};
     for (int c = 0; c < 256; c++) {
-        index.rule[c] = -1;
+        index.row[c] = -1;
         index.rewrite[c] = -1;
     }
     for (size_t i = 0; i < ZO_CONV_COUNT; i++)
-        index.rule[(unsigned char)g_conv_rules[i].letter] = (int8_t)i;
+        index.row[(unsigned char)g_conv_rules[i].letter] = (int8_t)i;
     for (size_t i = 0; i < sizeof g_rewrite_rules / sizeof g_rewrite_rules[0]; i++)
         index.rewrite[(unsigned char)g_rewrite_rules[i].from] = (int8_t)i;
     return index;
@@ -377,11 +385,11 @@ constexpr t_letter_index g_letter_index = zo_spec_index_letters();
  * rewrite that names one. */
 constexpr bool zo_spec_letters_indexable() {
     for (size_t i = 0; i < ZO_CONV_COUNT; i++)
-        if (g_letter_index.rule[(unsigned char)g_conv_rules[i].letter] != (int8_t)i)
+        if (g_letter_index.row[(unsigned char)g_conv_rules[i].letter] != (int8_t)i)
             return false;
     for (const t_rewrite_rule &rewrite : g_rewrite_rules)
-        if (g_letter_index.rule[(unsigned char)rewrite.from] >= 0 ||
-            g_letter_index.rule[(unsigned char)rewrite.to] < 0)
+        if (g_letter_index.row[(unsigned char)rewrite.from] >= 0 ||
+            g_letter_index.row[(unsigned char)rewrite.to] < 0)
             return false;
     return true;
 }
@@ -390,7 +398,7 @@ static_assert(zo_spec_letters_indexable(), "a letter twice, or a rewrite into no
 
 /* The row of a letter, or null when it has none. */
 constexpr const t_conv_rule *zo_spec_rule(char letter) {
-    int8_t at = g_letter_index.rule[(unsigned char)letter];
+    int8_t at = g_letter_index.row[(unsigned char)letter];
     return at < 0 ? nullptr : &g_conv_rules[at];
 }
 
@@ -589,8 +597,8 @@ constexpr void zo_spec_read_modifier(t_fmt_spec *s, const char *at) {
  * letter, in that order; a '*' is marked, not taken. */
 constexpr void zo_spec_read_into(t_fmt_spec *s, const char *at) {
     *s = t_fmt_spec{};
-    s->rule = g_letter_index.rule[(unsigned char)at[0]];
-    if (s->rule >= 0) {
+    s->row = g_letter_index.row[(unsigned char)at[0]];
+    if (s->row >= 0) {
         s->letter = at[0];
         s->conv = at[0];
         s->length = 1;
@@ -605,7 +613,7 @@ constexpr void zo_spec_read_into(t_fmt_spec *s, const char *at) {
     if (at[s->length] != '\0') {
         s->letter = at[s->length++];
         s->conv = s->letter;
-        s->rule = g_letter_index.rule[(unsigned char)s->letter];
+        s->row = g_letter_index.row[(unsigned char)s->letter];
     }
 }
 
@@ -617,7 +625,7 @@ constexpr t_fmt_spec zo_spec_read(const char *at) {
 
 /* ---- The four checks --------------------------------------------------- */
 
-constexpr void zo_spec_warn(t_fmt_warnings *w, uint8_t kind, char what0, char what1, char conv) {
+constexpr void zo_spec_warn(t_fmt_warnings *w, uint8_t kind, char what0, char what1, char against) {
     if (w->count >= ZO_WARNINGS_MAX)
         return;
     t_fmt_warning *out = &w->at[w->count++];
@@ -625,7 +633,7 @@ constexpr void zo_spec_warn(t_fmt_warnings *w, uint8_t kind, char what0, char wh
     out->what[0] = what0;
     out->what[1] = what1;
     out->what[2] = '\0';
-    out->conv = conv;
+    out->against = against;
 }
 
 constexpr bool zo_spec_has(const t_fmt_spec *s, uint8_t bit) {
@@ -744,7 +752,7 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
     if (!rewrite)
         return;
     s->conv = rewrite->to;
-    s->rule = g_letter_index.rule[(unsigned char)s->conv];
+    s->row = g_letter_index.row[(unsigned char)s->conv];
     if (rewrite->modifier >= 0)
         zo_spec_set_modifier(s, &g_mod_rules[rewrite->modifier]);
     uint32_t n = zo_spec_order_len(s);
@@ -755,31 +763,32 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
     }
 }
 
-/* 0 for a letter that is converted: one with a row, or one rewritten into a
- * letter with a row; '%' and the terminator draw no warning. */
-constexpr int zo_spec_check_conv(const t_fmt_spec *s, t_fmt_warnings *w) {
+/* True for a letter that is converted: one with a row, or one rewritten
+ * into a letter with a row. Any other draws the conversion warning, but for
+ * '%' and the terminator. */
+constexpr bool zo_spec_check_converts(const t_fmt_spec *s, t_fmt_warnings *w) {
     if (s->conv != '\0' && (zo_spec_rule(s->conv) || zo_spec_rewrite_of(s->conv)))
-        return 0;
+        return true;
     if (s->conv != '%' && s->conv != '\0')
         zo_spec_warn(w, ZO_WARN_CONV, s->conv, '\0', s->conv);
-    return 1;
+    return false;
 }
 
 /* What the row of a specification takes with its modifier. */
-constexpr uint8_t zo_spec_row_value(const t_fmt_spec *s) {
-    return g_conv_rules[s->rule].takes[s->wide];
+constexpr uint8_t zo_spec_row_takes(const t_fmt_spec *s) {
+    return g_conv_rules[s->row].takes[s->wide];
 }
 
 /* What a valid specification takes after its '*' values: a pointer for a
  * letter whose rewrite says so, else what its row takes with the modifier
  * after the rewrite. */
-constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
+constexpr uint8_t zo_spec_takes_of(const t_fmt_spec *s) {
     if (!s->valid)
         return ZO_ARG_NONE;
     const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->letter);
     if (rewrite && rewrite->pointer)
         return ZO_ARG_POINTER;
-    return zo_spec_row_value(s);
+    return zo_spec_row_takes(s);
 }
 
 /* A letter with a row, no modifier, and flags that the row takes, that meet
@@ -787,21 +796,21 @@ constexpr uint8_t zo_spec_value_of(const t_fmt_spec *s) {
  * neutralise or rewrite (a letter with a row is never rewritten), so it
  * skips the four checks: the same tests, asked without acting on them. */
 constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
-    if (s->rule < 0 || s->modifier[0] != '\0')
+    if (s->row < 0 || s->modifier[0] != '\0')
         return false;
     if (s->flags == 0)
         return true;
     for (const t_flag_pair &pair : g_flag_pairs)
         if (zo_spec_pair_met(s, pair))
             return false;
-    return !zo_spec_row_refuses(s, &g_conv_rules[s->rule]) && !zo_spec_precision_drops_zero(s);
+    return !zo_spec_row_refuses(s, &g_conv_rules[s->row]) && !zo_spec_precision_drops_zero(s);
 }
 
 /* The checks' outcome for a plain specification, without running them; its
  * letter has a row, so it has no rewrite. */
 constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
     s->valid = 1;
-    s->value = zo_spec_row_value(s);
+    s->takes = zo_spec_row_takes(s);
 }
 
 /* The four checks in their order, for a specification that is not plain. */
@@ -811,8 +820,8 @@ __attribute__((noinline)) constexpr void zo_spec_check_all(t_fmt_spec *s, t_fmt_
     zo_spec_check_mod(s, w);
     zo_spec_check_flags(s, w);
     zo_spec_rewrite(s, w);
-    s->valid = zo_spec_check_conv(s, w) == 0;
-    s->value = zo_spec_value_of(s);
+    s->valid = zo_spec_check_converts(s, w);
+    s->takes = zo_spec_takes_of(s);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
@@ -854,12 +863,13 @@ constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
  *                           comes next.
  *   void fault(size_t offset, const t_fmt_spec &s)
  *                           a written width or precision passes INT_MAX;
- *                           the handler stops the walk here.
+ *                           the walk ends here, with no end event.
  *   void end(size_t offset) the terminator, at offset.
  *   bool stopped()          asked before each step: true ends the walk
  *                           there, with no end event.
  *
- * The walk writes nothing and allocates nothing; it runs at compile time as well.
+ * The walk writes nothing and allocates nothing; it runs at compile time
+ * as well.
  */
 
 /* The characters that end a run of ordinary ones, by direct index. */
@@ -892,6 +902,19 @@ typedef struct s_spec_scan {
  * are mostly short and cheaper to walk here; at run time a long one goes to
  * the C library's vector searches, for the '%' once up to it and for the '{'
  * up to the next one, so the cost of a long format stays linear. */
+/* The end of a long run that starts at rest, at run time. Not inline: it is
+ * the rare case, and kept apart the compiler does not mistake the run of a
+ * short constant format for one that goes past its end. */
+__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
+                                                                  t_spec_scan *scan) {
+    if (scan->percent < rest) {
+        const char *percent = strchr(rest, '%');
+        scan->percent = percent ? percent : rest + strlen(rest);
+    }
+    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
+    return brace ? brace : scan->percent;
+}
+
 constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
     enum { ZO_SHORT_RUN = 16 };
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
@@ -903,27 +926,25 @@ constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
             n++;
         return n;
     }
-    const char *rest = s + ZO_SHORT_RUN;
-    if (scan->percent < rest) {
-        const char *percent = strchr(rest, '%');
-        scan->percent = percent ? percent : rest + strlen(rest);
-    }
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
-    return (size_t)((brace ? brace : scan->percent) - s);
+    return (size_t)(zo_spec_long_run_end(s + ZO_SHORT_RUN, scan) - s);
 }
 
 /* The warnings of a plain specification: none. */
 constexpr t_fmt_warnings g_spec_no_warnings = {};
 
+/* What zo_spec_walk_spec returns after a fault. */
+constexpr uint32_t ZO_SPEC_FAULT = 0xffffffff;
+
 /* The specification whose '%' is at offset; after: the characters after
- * it. Returns how many of them it reads. The step of the walk at a '%',
- * also for a reader of one specification. */
+ * it. Returns how many of them it reads (s.length of its event), or
+ * ZO_SPEC_FAULT. The step of the walk at a '%', also for a reader of one
+ * specification. */
 template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_t offset, H *h) {
     t_fmt_spec s = {};
     zo_spec_read_into(&s, after);
     if (s.overflow) {
         h->fault(offset, s);
-        return s.length;
+        return ZO_SPEC_FAULT;
     }
     if (s.width_from == ZO_COUNT_ARG)
         s.width = h->star(offset, s);
@@ -950,7 +971,10 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             return;
         }
         if (c == '%') {
-            at += 1 + zo_spec_walk_spec(at + 1, (size_t)(at - format), h);
+            uint32_t length = zo_spec_walk_spec(at + 1, (size_t)(at - format), h);
+            if (length == ZO_SPEC_FAULT)
+                return;
+            at += 1 + length;
             continue;
         }
         size_t length = 1;
@@ -1014,26 +1038,26 @@ typedef struct s_verdict {
 } t_verdict;
 
 /* An integer argument against what the format reads there. */
-constexpr int zo_spec_judge_integer(uint8_t value, bool z, uint8_t kind) {
+constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
     if (kind != ZO_ARGK_INT32 && kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NOT_INTEGER;
-    if (value == ZO_ARG_U64)
+    if (takes == ZO_ARG_U64)
         return kind == ZO_ARGK_INT32 ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
     if (kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NONE;
-    if (value != ZO_ARG_U32)
+    if (takes != ZO_ARG_U32)
         return ZO_PROBLEM_64_BIT_FOR_INT;
     return z ? ZO_PROBLEM_Z_32_BITS : ZO_PROBLEM_64_BIT_FOR_32;
 }
 
 /* An argument against what the format takes at its place (ZO_ARG_*; z: the
  * modifier was 'z'). */
-constexpr int zo_spec_judge_one(uint8_t value, bool z, t_judge_arg arg) {
-    if (value == ZO_ARG_STRING)
+constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg) {
+    if (takes == ZO_ARG_STRING)
         return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
-    if (value == ZO_ARG_POINTER)
+    if (takes == ZO_ARG_POINTER)
         return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
-    return zo_spec_judge_integer(value, z, arg.kind);
+    return zo_spec_judge_integer(takes, z, arg.kind);
 }
 
 constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
@@ -1058,7 +1082,7 @@ typedef struct s_judge {
     t_verdict argument;
     t_verdict missing;
 
-    constexpr void take(size_t offset, size_t length, uint8_t value, bool z) {
+    constexpr void take(size_t offset, size_t length, uint8_t takes, bool z) {
         size_t position = ++taken;
         if (!with_args)
             return;
@@ -1067,7 +1091,7 @@ typedef struct s_judge {
                 missing = zo_spec_verdict(ZO_PROBLEM_TOO_FEW, position, offset, length);
             return;
         }
-        int problem = zo_spec_judge_one(value, z, args[position - 1]);
+        int problem = zo_spec_judge_one(takes, z, args[position - 1]);
         if (problem && !argument.problem)
             argument = zo_spec_verdict(problem, position, offset, length);
     }
@@ -1093,10 +1117,10 @@ typedef struct s_judge {
         } else if (w.count > 0) {
             refuse(ZO_PROBLEM_WARNING, offset, length);
             format.warning = w.at[0];
-        } else if (s.value == ZO_ARG_POINTER && !s.wide) {
+        } else if (s.takes == ZO_ARG_POINTER && !s.wide) {
             refuse(ZO_PROBLEM_P_32_BITS, offset, length);
-        } else if (s.value != ZO_ARG_NONE) {
-            take(offset, length, s.value, s.modifier[0] == 'z');
+        } else if (s.takes != ZO_ARG_NONE) {
+            take(offset, length, s.takes, s.modifier[0] == 'z');
         }
     }
     constexpr void fault(size_t offset, const t_fmt_spec &s) {
@@ -1195,7 +1219,7 @@ typedef union u_fmt_arg {
 constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
     if (s->width_from != ZO_COUNT_NONE || s->precision_from == ZO_COUNT_ARG)
         return false;
-    switch (s->value) {
+    switch (s->takes) {
     case ZO_ARG_INT:
         return (s->flags & ~(ZO_FLAG_PLUS | ZO_FLAG_SPACE)) == 0;
     case ZO_ARG_U32:
@@ -1252,11 +1276,11 @@ typedef struct s_planner {
                 add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, (int32_t)(offset + s.length), 1});
             return;
         }
-        uint8_t how = (uint8_t)(s.value | (s.wide ? ZO_HOW_WIDE : 0) |
+        uint8_t how = (uint8_t)(s.takes | (s.wide ? ZO_HOW_WIDE : 0) |
                                 (s.width_from == ZO_COUNT_ARG ? ZO_HOW_WIDTH_ARG : 0) |
                                 (s.precision_from == ZO_COUNT_ARG ? ZO_HOW_PRECISION_ARG : 0) |
                                 (zo_spec_is_bare(&s) ? ZO_HOW_BARE : 0));
-        add(t_plan_step{ZO_STEP_SPEC, (uint8_t)s.rule, s.flags, how, s.width, s.precision});
+        add(t_plan_step{ZO_STEP_SPEC, (uint8_t)s.row, s.flags, how, s.width, s.precision});
     }
     constexpr void fault(size_t offset, const t_fmt_spec &s) {
         judge.fault(offset, s);

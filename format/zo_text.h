@@ -1,0 +1,104 @@
+/* The text of one formatting call (t_text), the accumulator behind every
+ * entry point: the functions that append to it are inline here, since they
+ * run for every piece of every call; the rest is in text.cpp. */
+#ifndef ZO_TEXT_H
+#define ZO_TEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The one accumulator behind every entry point. A growing text starts in
+ * local and moves to one heap block that doubles when full; a fixed text is
+ * the caller's buffer, which keeps what fits and counts the rest. len is the
+ * whole text's length, stored or not. Once failed (the text would not fit
+ * an int) it stays failed and takes nothing more. */
+typedef struct s_text {
+    char *data; /* local, a heap block, or the caller's buffer */
+    size_t len;
+    size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
+    int32_t failed; /* sticky */
+    int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
+    char local[256];
+} t_text;
+
+void zo_fmt_text_init(t_text *t);
+/* A fixed text as snprintf keeps it, or as std::format_to_n does. */
+enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
+
+void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
+void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
+void zo_fmt_text_fail(t_text *t);
+size_t zo_fmt_text_make_room(t_text *t, size_t n);
+
+/* How many of n more characters can be stored at data + len: n, or what
+ * is left of a fixed buffer (its last byte kept for the terminator); 0 once
+ * the text fails, as it does when n would take it past INT_MAX. Since cap
+ * never passes INT_MAX + 1, one comparison settles the usual case; a
+ * growing text is grown before anything is written, so a field too long
+ * for an int is never allocated. */
+static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
+    if (t->len + n < t->cap)
+        return n;
+    return zo_fmt_text_make_room(t, n);
+}
+
+/* Most pieces are a few bytes: two overlapping fixed-size copies take them
+ * cheaper than a call, reading and writing only the n bytes. */
+static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
+    if (n >= 8) {
+        uint64_t head, tail;
+        memcpy(&head, from, 8);
+        memcpy(&tail, from + n - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        memcpy(&head, from, 4);
+        memcpy(&tail, from + n - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            to[i] = from[i];
+    }
+}
+
+static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
+    enum { ZO_SHORT_COPY = 16 };
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (fits > ZO_SHORT_COPY)
+        memcpy(t->data + t->len, s, fits);
+    else if (fits)
+        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
+    t->len += n;
+}
+
+static inline void zo_fmt_text_put(t_text *t, char c) {
+    if (zo_fmt_text_reserve(t, 1))
+        t->data[t->len] = c;
+    t->len++;
+}
+
+static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (fits)
+        memset(t->data + t->len, c, fits);
+    t->len += n;
+}
+
+int zo_fmt_text_length(const t_text *t);
+int zo_fmt_text_finish(t_text *t, char **ret);
+int zo_fmt_text_end_fixed(t_text *t);
+int zo_fmt_text_send(t_text *t, int fd);
+void zo_fmt_text_release(t_text *t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

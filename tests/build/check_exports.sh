@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The names an archive exports: every defined symbol that is not local must
+# be a zo_* function, g_convs or g_colors, or a C++ name in namespace zo.
+# Anything else would clash with a caller's own global of the same name,
+# whatever its visibility. Prints "ok" or each offending symbol.
+# Usage: check_exports.sh ARCHIVE [NM]
+set -euo pipefail
+
+archive=$1
+nm=${2:-nm}
+symbols=$("$nm" -g --defined-only -P "$archive") || exit 2
+found=""
+while read -r name type _; do
+    shown=$name
+    [[ $name == _Z* ]] && shown=$(c++filt "$name")
+    # AddressSanitizer's indicator of an exported global bears its name.
+    [[ $shown == __odr_asan.* ]] && shown=${shown#__odr_asan.}
+    case $type in
+    T | W | i) [[ $shown == zo_* || $shown == zo::* ]] && continue ;;
+    D | R | B | V) [[ $shown == g_convs || $shown == g_colors || $shown == zo::* ]] && continue ;;
+    u) [[ $shown == zo::* ]] && continue ;;
+    esac
+    found+="exported: $type $shown"$'\n'
+done < <(grep -v -e '^$' -e ':$' <<<"$symbols")
+if [ -n "$found" ]; then
+    printf '%s' "$found" | sort -u
+    exit 1
+fi
+echo ok
