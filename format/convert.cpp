@@ -90,6 +90,15 @@ static constexpr bool zo_fmt_decimal_rows_agree() {
 }
 static_assert(zo_fmt_decimal_rows_agree(), "a radix-10 row with other digits");
 
+/* The replay writes the other numbers' digits by shifts. */
+static constexpr bool zo_fmt_number_rows_by_shifts() {
+    for (const t_conv_rule &rule : g_conv_rules)
+        if (rule.radix > 0 && rule.radix != 10 && (rule.radix & (rule.radix - 1)) != 0)
+            return false;
+    return true;
+}
+static_assert(zo_fmt_number_rows_by_shifts(), "a number row of a radix neither 10 nor 2^n");
+
 static uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
     if (rule->radix == 10)
         return zo_digits_decimal_count(magnitude);

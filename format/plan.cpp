@@ -31,6 +31,28 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
 
 /* A specification with no field: the sign of d and i is all its flags can
  * give. */
+/* A number with no field, in place when it fits, its digits inline: the
+ * numbers' rows are decimal or of a power of two. */
+static void zo_fmt_replay_number(t_text *t, uint64_t magnitude, char sign,
+                                 const t_conv_rule *rule) {
+    uint32_t shift = (uint32_t)__builtin_ctz(rule->radix);
+    uint32_t count = rule->radix == 10 ? zo_digits_decimal_count(magnitude)
+                                       : zo_digits_pow2_count(magnitude, shift);
+    size_t len = count + (sign != '\0');
+    if (zo_fmt_text_reserve(t, len) < len) {
+        zo_fmt_put_number(t, magnitude, sign, rule);
+        return;
+    }
+    char *at = t->data + t->len;
+    t->len += len;
+    if (sign)
+        *at++ = sign;
+    if (rule->radix == 10)
+        zo_digits_decimal(at + count, magnitude);
+    else
+        zo_digits_pow2(at + count, magnitude, rule->digits, shift);
+}
+
 static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
@@ -44,14 +66,14 @@ static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) 
         char sign = value < 0 ? '-' : '\0';
         if (value > 0)
             sign = zo_digits_positive_sign(step->flags & ZO_FLAG_PLUS, step->flags & ZO_FLAG_SPACE);
-        zo_fmt_put_number(t, value < 0 ? 0 - (uint64_t)value : (uint64_t)value, sign, rule);
+        zo_fmt_replay_number(t, value < 0 ? 0 - (uint64_t)value : (uint64_t)value, sign, rule);
         break;
     }
     case ZO_ARG_U32:
-        zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
+        zo_fmt_replay_number(t, (uint32_t)a.u, '\0', rule);
         break;
     default:
-        zo_fmt_put_number(t, a.u, '\0', rule);
+        zo_fmt_replay_number(t, a.u, '\0', rule);
         break;
     }
 }

@@ -6,10 +6,8 @@
 uint32_t zo_digits_count(uint64_t value, uint32_t radix) {
     if (radix == 10)
         return zo_digits_decimal_count(value);
-    if ((radix & (radix - 1)) == 0) {
-        uint32_t shift = (uint32_t)__builtin_ctz(radix);
-        return (zo_digits_bits(value) + shift - 1) / shift;
-    }
+    if ((radix & (radix - 1)) == 0)
+        return zo_digits_pow2_count(value, (uint32_t)__builtin_ctz(radix));
     uint32_t count = 1;
     while (value >= radix) {
         value /= radix;
@@ -19,14 +17,8 @@ uint32_t zo_digits_count(uint64_t value, uint32_t radix) {
 }
 
 char *zo_digits_in(char *end, uint64_t value, const char *digits, uint32_t radix) {
-    if ((radix & (radix - 1)) == 0) {
-        unsigned shift = (unsigned)__builtin_ctz(radix);
-        do {
-            *--end = digits[value & (radix - 1)];
-            value >>= shift;
-        } while (value != 0);
-        return end;
-    }
+    if ((radix & (radix - 1)) == 0)
+        return zo_digits_pow2(end, value, digits, (uint32_t)__builtin_ctz(radix));
     do {
         *--end = digits[value % radix];
         value /= radix;

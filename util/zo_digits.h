@@ -85,6 +85,20 @@ static inline char *zo_digits_decimal(char *end, uint64_t value) {
     return zo_digits_pairs(end, value);
 }
 
+/* The digits of a value in a radix of 1 << shift. */
+static inline uint32_t zo_digits_pow2_count(uint64_t value, uint32_t shift) {
+    return (zo_digits_bits(value) + shift - 1) / shift;
+}
+
+static inline char *zo_digits_pow2(char *end, uint64_t value, const char *digits, uint32_t shift) {
+    uint64_t mask = ((uint64_t)1 << shift) - 1;
+    do {
+        *--end = digits[value & mask];
+        value >>= shift;
+    } while (value != 0);
+    return end;
+}
+
 /* The sign a positive value takes: '+' wins over ' '. */
 static inline char zo_digits_positive_sign(int plus, int space) {
     return plus ? '+' : space ? ' ' : '\0';
