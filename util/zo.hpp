@@ -390,7 +390,7 @@ namespace detail {
 // the copies of views among them, live until the end of the caller's call.
 #define ZO_PLAN_ARGS(args)                                                                         \
     {                                                                                              \
-        zo::detail::erase(zo::detail::passed_to_c(zo::detail::held_for_c(args)))..., t_fmt_arg {}               \
+        zo::detail::erase(zo::detail::passed_to_c(zo::detail::held_for_c(args)))..., t_fmt_arg {}  \
     }
 
 using t_plan_args = std::initializer_list<t_fmt_arg>;
@@ -517,7 +517,8 @@ OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...ar
     const std::size_t all = static_cast<std::size_t>(-1);
     if (fmt.planned())
         return detail::plan_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
-    std::string text = detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+    std::string text =
+        detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
     return detail::string_out(out, all, text).first;
 }
 
@@ -535,8 +536,9 @@ format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
     std::pair<OutputIt, std::size_t> r =
         fmt.planned()
             ? detail::plan_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args))
-            : detail::string_out(out, limit,
-                                 detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...));
+            : detail::string_out(
+                  out, limit,
+                  detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...));
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
