@@ -27,7 +27,6 @@ enum { ZO_COLOR_COUNT = ZO_TAG_COUNT - 1 };
 extern const t_conv g_convs[ZO_CONV_COUNT];
 extern const t_color g_colors[ZO_COLOR_COUNT + 1]; /* the named tags and a closing null row */
 
-
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);

@@ -179,7 +179,8 @@ TEST(EntryPoints, FormatToIsZoSnprintfForEveryRoom) {
             return zo_snprintf(buf, size, "%s=%05d{red}", "key", -42);
         });
         t_bounded got = bounded(room, [](char *buf, std::size_t size) {
-            return zo::format_to_buffer(buf, size, "%s=%05d{red}", std::string_view("key!", 3), -42);
+            return zo::format_to_buffer(buf, size, "%s=%05d{red}", std::string_view("key!", 3),
+                                        -42);
         });
         EXPECT_EQ(got.buf, want.buf) << "room " << room;
         EXPECT_EQ(got.len, want.len) << "room " << room;
