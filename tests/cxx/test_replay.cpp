@@ -4,6 +4,7 @@
 // and compared with zo_asprintf and zo_snprintf over the same values; and
 // checked literals through zo::format, format_to, format_to_n and
 // formatted_size.
+#include "malloc_shim.h"
 #include "zo.hpp"
 
 #include <cerrno>
@@ -11,9 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+// Every operator new of this program is counted while g_counting is set, to
+// see how many blocks a std::string result takes; its malloc is also seen by
+// the malloc shim, which counts the library's blocks besides.
+static bool g_counting;
+static int g_news;
+
+void *operator new(std::size_t size) {
+    if (g_counting)
+        g_news++;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -192,6 +216,25 @@ TEST(PlanReplay, CheckedLiteralsThroughEveryShape) {
     EXPECT_EQ(q.size, 5);
     EXPECT_EQ(t, "he");
     EXPECT_EQ(zo::formatted_size("%d{red}%s", -1, big), 2 + 5 + big.size());
+}
+
+// zo::format of a checked format takes one block for its string, none when
+// the string holds the text itself, whatever the length; no other block is
+// taken on the way (the replay writes into the frame or the string).
+TEST(PlanReplay, FormatTakesOneBlockForItsString) {
+    const std::string lengths[] = {"", std::string(200, 'm'), std::string(1020, 'm'),
+                                   std::string(5000, 'm')};
+    for (const std::string &arg : lengths) {
+        g_news = 0;
+        g_counting = true;
+        malloc_watch_start();
+        std::string got = zo::format("[%s]%d", arg.c_str(), 7);
+        t_malloc_watch library = malloc_watch_stop();
+        g_counting = false;
+        EXPECT_EQ(got, "[" + arg + "]7");
+        EXPECT_EQ(g_news, got.size() > 15 ? 1 : 0) << got.size() << " bytes";
+        EXPECT_EQ(library.calls - g_news, 0) << "the library's own, " << got.size() << " bytes";
+    }
 }
 
 // A text past INT_MAX fails as the C functions fail, whatever steps follow.
