@@ -891,30 +891,34 @@ constexpr bool zo_spec_ends_literal(char c) {
     return g_spec_stops.at[(unsigned char)c] != 0;
 }
 
-/* The next '%' of the format as last found, or its terminator when none is
- * left: it stays valid while the walk has not passed it, so no byte is
- * searched for it twice, however many '{' stand before it. */
+/* The format's terminator and its next '%' (or the terminator when none is
+ * left), as last found: the terminator once per walk, the '%' again only
+ * once the walk has passed it, so no byte is searched for either twice,
+ * however many '{' stand before it. */
 typedef struct s_spec_scan {
     const char *percent;
+    const char *end; /* null until a long run needs it */
 } t_spec_scan;
 
-/* Length of the run of ordinary characters at s. Runs between conversions
- * are mostly short and cheaper to walk here; at run time a long one goes to
- * the C library's vector searches, for the '%' once up to it and for the '{'
- * up to the next one, so the cost of a long format stays linear. */
-/* The end of a long run that starts at rest, at run time. Not inline: it is
- * the rare case, and kept apart the compiler does not mistake the run of a
- * short constant format for one that goes past its end. */
+/* The end of a long run that starts at rest, at run time: bounded searches
+ * from the end found once, the C library's fastest. Not inline: it is the
+ * rare case, and kept apart the compiler does not mistake the run of a short
+ * constant format for one that goes past its end. */
 __attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
                                                                   t_spec_scan *scan) {
+    if (!scan->end)
+        scan->end = rest + strlen(rest);
     if (scan->percent < rest) {
-        const char *percent = strchr(rest, '%');
-        scan->percent = percent ? percent : rest + strlen(rest);
+        const char *percent = (const char *)memchr(rest, '%', (size_t)(scan->end - rest));
+        scan->percent = percent ? percent : scan->end;
     }
     const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
     return brace ? brace : scan->percent;
 }
 
+/* Length of the run of ordinary characters at s. Runs between conversions
+ * are mostly short and cheaper to walk here; at run time a long one goes to
+ * the C library's vector searches, so the cost of a long format is linear. */
 constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
     enum { ZO_SHORT_RUN = 16 };
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
@@ -963,7 +967,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
-    t_spec_scan scan = {format};
+    t_spec_scan scan = {format, nullptr};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {
