@@ -42,9 +42,15 @@ __attribute__((constructor)) static void zo_fmt_read_no_color(void) {
 /* The escape sequence of a tag and its length in *len; {ran} takes its int
  * here. */
 const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len) {
-    const t_tag_rule *rule = &g_tag_rules[tag->row];
+    size_t row = (size_t)tag->row;
     if (tag->takes_int)
-        rule = &g_tag_rules[zo_spec_random_row(va_arg(*ap, int))];
+        row = (size_t)zo_spec_random_row(va_arg(*ap, int));
+    return zo_fmt_tag_row_code(row, len);
+}
+
+/* The sequence of a named row, "" under NO_COLOR. */
+const char *zo_fmt_tag_row_code(size_t row, size_t *len) {
+    const t_tag_rule *rule = &g_tag_rules[row];
     *len = g_no_color ? 0 : rule->code_len;
     return g_no_color ? "" : rule->code;
 }

@@ -1,6 +1,7 @@
 /* Conversions: g_convs, made from the conversion rows of zo_spec.hpp; the
- * engine's pieces (one argument each, no heap, chosen by what the
- * specification takes); zo_transform and the four public converters. */
+ * engine's writers (one argument each, straight into the text, no heap,
+ * chosen by what the specification takes); zo_transform and the four public
+ * converters. */
 #include "zo_format.h"
 
 #include <string.h>
@@ -80,97 +81,223 @@ size_t zo_fmt_room(int32_t width, size_t len) {
     return len + 3;
 }
 
-static void zo_fmt_piece_at(t_piece *p, const char *start) {
-    p->text = start;
-    p->len = (size_t)(p->buf + sizeof p->buf - start);
+/* Every radix-10 row writes through the pair table, which holds these digits. */
+static constexpr bool zo_fmt_decimal_rows_agree() {
+    for (const t_conv_rule &rule : g_conv_rules)
+        if (rule.radix == 10 && !zo_spec_same_text(rule.digits, "0123456789"))
+            return false;
+    return true;
+}
+static_assert(zo_fmt_decimal_rows_agree(), "a radix-10 row with other digits");
+
+/* The replay writes the other numbers' digits by shifts. */
+static constexpr bool zo_fmt_number_rows_by_shifts() {
+    for (const t_conv_rule &rule : g_conv_rules)
+        if (rule.radix > 0 && rule.radix != 10 && (rule.radix & (rule.radix - 1)) != 0)
+            return false;
+    return true;
+}
+static_assert(zo_fmt_number_rows_by_shifts(), "a number row of a radix neither 10 nor 2^n");
+
+static uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
+    if (rule->radix == 10)
+        return zo_digits_decimal_count(magnitude);
+    return zo_digits_count(magnitude, rule->radix);
+}
+
+static char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rule) {
+    if (rule->radix == 10)
+        return zo_digits_decimal(end, magnitude);
+    return zo_digits_in(end, magnitude, rule->digits, rule->radix);
+}
+
+/* The sign and digits of a number, ending right before end. */
+static char *zo_fmt_number_text(char *end, uint64_t magnitude, char sign, const t_conv_rule *rule) {
+    char *start = zo_fmt_digits(end, magnitude, rule);
+    if (sign)
+        *--start = sign;
+    return start;
+}
+
+/* A number with '#': its text in a buffer, then laid out with the '#' form. */
+static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
+                                   uint64_t magnitude, char sign) {
+    char buf[ZO_DIGITS_MAX];
+    char *start = zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule);
+    zo_fmt_field_laid_out(t, start, (size_t)(buf + sizeof buf - start), s, rule->alt);
+}
+
+/* Spaces, sign, zeros, digits, spaces, each written once at its final place:
+ * the digits are counted first and written backwards from their end. A
+ * field that a fixed buffer cuts, or any field with '#', is laid out from a
+ * copy instead. */
+static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
+                          uint64_t magnitude, char sign) {
+    if (s->flags & ZO_FLAG_SHARP) {
+        zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
+        return;
+    }
+    uint32_t count = zo_fmt_digit_count(magnitude, rule);
+    size_t len = count + (sign != '\0');
+    size_t missing = zo_pad_missing(len, s->width);
+    size_t total = len + missing;
+    if (zo_fmt_text_reserve(t, total) < total) {
+        zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
+        return;
+    }
+    char *at = t->data + t->len;
+    t->len += total;
+    size_t zeros = 0;
+    if (missing) {
+        if (s->flags & ZO_FLAG_MINUS) {
+            memset(at + len, ' ', missing);
+        } else if (s->flags & ZO_FLAG_ZERO) {
+            zeros = missing;
+            memset(at + (sign != '\0'), '0', zeros);
+        } else {
+            memset(at, ' ', missing);
+            at += missing;
+        }
+    }
+    if (sign)
+        *at++ = sign;
+    zo_fmt_digits(at + zeros + count, magnitude, rule);
+}
+
+/* A number's sign and digits with no field around them, written in place,
+ * or through a buffer when a fixed buffer cuts them: a field of no width. */
+void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
+    t_fmt_spec bare = {};
+    zo_fmt_number(t, &bare, rule, magnitude, sign);
 }
 
 /* Always an int, whatever the modifier: h and hh do not narrow, l does not
- * widen. */
-static void zo_fmt_piece_signed(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
-                                va_list *ap) {
-    int64_t value = va_arg(*ap, int);
-    char sign = zo_digits_positive_sign(s->flags & ZO_FLAG_PLUS, s->flags & ZO_FLAG_SPACE);
-    zo_fmt_piece_at(
-        p, zo_digits_signed(p->buf + sizeof p->buf, value, rule->digits, rule->radix, sign));
-}
-
-/* 64 bits for l, ll and j, 32 for the rest. */
-static uint64_t zo_fmt_unsigned_arg(int wide, va_list *ap) {
-    if (wide)
-        return va_arg(*ap, unsigned long long);
-    return va_arg(*ap, unsigned int);
-}
-
-static void zo_fmt_piece_digits(t_piece *p, uint64_t value, const t_conv_rule *rule) {
-    zo_fmt_piece_at(p,
-                    zo_digits_unsigned(p->buf + sizeof p->buf, value, rule->digits, rule->radix));
-}
-
-static void zo_fmt_piece_u32(t_piece *p, const t_fmt_spec *, const t_conv_rule *rule, va_list *ap) {
-    zo_fmt_piece_digits(p, va_arg(*ap, unsigned int), rule);
-}
-
-static void zo_fmt_piece_u64(t_piece *p, const t_fmt_spec *, const t_conv_rule *rule, va_list *ap) {
-    zo_fmt_piece_digits(p, va_arg(*ap, unsigned long long), rule);
-}
-
-/* A pointer shows its low 32 bits unless its modifier is wide. */
-static void zo_fmt_piece_pointer(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule,
-                                 va_list *ap) {
-    uint64_t value = (uintptr_t)va_arg(*ap, void *);
-    zo_fmt_piece_digits(p, s->wide ? value : (uint32_t)value, rule);
+ * widen. Zero takes no sign. */
+static void zo_fmt_write_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
+                                int32_t value) {
+    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+    char sign = value < 0 ? '-' : '\0';
+    if (value > 0)
+        sign = zo_digits_positive_sign(s->flags & ZO_FLAG_PLUS, s->flags & ZO_FLAG_SPACE);
+    zo_fmt_number(t, s, rule, magnitude, sign);
 }
 
 /* The low 8 bits; a zero character gives the empty text. */
-static void zo_fmt_piece_char(t_piece *p, const t_fmt_spec *, const t_conv_rule *, va_list *ap) {
-    p->buf[0] = (char)va_arg(*ap, int);
-    p->text = p->buf;
-    p->len = p->buf[0] ? 1 : 0;
+static void zo_fmt_write_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, int value) {
+    char c[ZO_DIGITS_MAX]; /* only c[0] is read, which the compiler cannot see */
+    c[0] = (char)value;
+    zo_fmt_field(t, c, c[0] ? 1 : 0, s, rule->alt);
 }
 
-/* Reads no further than the precision, so a cut array needs no terminator.
- * A null string gives "NULL", never cut by the precision. */
-static void zo_fmt_piece_str(t_piece *p, const t_fmt_spec *s, const t_conv_rule *, va_list *ap) {
-    const char *arg = va_arg(*ap, const char *);
-    p->text = arg ? arg : "NULL";
-    if (arg && zo_spec_has_precision(s))
-        p->len = strnlen(arg, (size_t)s->precision);
-    else
-        p->len = strlen(p->text);
+/* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*: an int is
+ * the low 32 bits of u, and so is an unsigned one unless it is wide. */
+static void zo_fmt_arg_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_write_signed(t, s, r, (int32_t)a.u);
 }
 
-typedef void (*t_piece_fn)(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
+static void zo_fmt_arg_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_number(t, s, r, (uint32_t)a.u, '\0');
+}
 
-/* The piece of each thing a specification takes. */
-typedef struct s_fmt_piece_row {
+static void zo_fmt_arg_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_number(t, s, r, a.u, '\0');
+}
+
+static void zo_fmt_arg_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_number(t, s, r, s->wide ? a.u : (uint32_t)a.u, '\0');
+}
+
+static void zo_fmt_arg_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *, t_fmt_arg a) {
+    zo_fmt_write_string(t, s, a.s);
+}
+
+static void zo_fmt_arg_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
+    zo_fmt_write_char(t, s, r, (int32_t)a.u);
+}
+
+typedef void (*t_arg_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a);
+typedef void (*t_list_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+
+/* The writers of each thing a specification takes: from a given argument
+ * (a replay, zo_transform) and from the argument list (the walk). */
+typedef struct s_fmt_writer_row {
     uint8_t takes;
-    t_piece_fn piece;
-} t_fmt_piece_row;
+    t_arg_writer from_arg;
+    t_list_writer from_list;
+} t_fmt_writer_row;
 
-static constexpr t_fmt_piece_row g_fmt_pieces[] = {
-    {ZO_ARG_NONE,    0                   },
-    {ZO_ARG_INT,     zo_fmt_piece_signed },
-    {ZO_ARG_U32,     zo_fmt_piece_u32    },
-    {ZO_ARG_U64,     zo_fmt_piece_u64    },
-    {ZO_ARG_STRING,  zo_fmt_piece_str    },
-    {ZO_ARG_CHAR,    zo_fmt_piece_char   },
-    {ZO_ARG_POINTER, zo_fmt_piece_pointer},
+static void zo_fmt_list_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
+
+static constexpr t_fmt_writer_row g_fmt_writers[] = {
+    {ZO_ARG_NONE,    0,                  0                  },
+    {ZO_ARG_INT,     zo_fmt_arg_signed,  zo_fmt_list_signed },
+    {ZO_ARG_U32,     zo_fmt_arg_u32,     zo_fmt_list_u32    },
+    {ZO_ARG_U64,     zo_fmt_arg_u64,     zo_fmt_list_u64    },
+    {ZO_ARG_STRING,  zo_fmt_arg_string,  zo_fmt_list_string },
+    {ZO_ARG_CHAR,    zo_fmt_arg_char,    zo_fmt_list_char   },
+    {ZO_ARG_POINTER, zo_fmt_arg_pointer, zo_fmt_list_pointer},
 };
 
-static constexpr bool zo_fmt_pieces_by_takes() {
-    for (size_t i = 0; i < sizeof g_fmt_pieces / sizeof g_fmt_pieces[0]; i++)
-        if (g_fmt_pieces[i].takes != i)
+static constexpr bool zo_fmt_writers_by_takes() {
+    for (size_t i = 0; i < sizeof g_fmt_writers / sizeof g_fmt_writers[0]; i++)
+        if (g_fmt_writers[i].takes != i)
             return false;
-    return sizeof g_fmt_pieces / sizeof g_fmt_pieces[0] == ZO_ARG_POINTER + 1;
+    return sizeof g_fmt_writers / sizeof g_fmt_writers[0] == ZO_ARG_POINTER + 1;
 }
 
-static_assert(zo_fmt_pieces_by_takes(), "g_fmt_pieces is indexed by ZO_ARG_*");
+static_assert(zo_fmt_writers_by_takes(), "g_fmt_writers is indexed by ZO_ARG_*");
 
-/* Takes the one argument of a valid specification into the piece, by what
- * it takes. */
-void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap) {
-    g_fmt_pieces[s->takes].piece(p, s, rule, ap);
+void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
+    g_fmt_writers[s->takes].from_arg(t, s, rule, a);
+}
+
+/* The same writers taking their argument from the list: 64 bits for l, ll
+ * and j, 32 for the rest; a pointer ('p') is read as one and shows its low
+ * 32 bits unless it is wide too. */
+static void zo_fmt_list_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    zo_fmt_write_signed(t, s, r, va_arg(*ap, int));
+}
+
+static void zo_fmt_list_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    zo_fmt_number(t, s, r, va_arg(*ap, unsigned int), '\0');
+}
+
+static void zo_fmt_list_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    zo_fmt_number(t, s, r, va_arg(*ap, unsigned long long), '\0');
+}
+
+static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    uint64_t value = (uintptr_t)va_arg(*ap, void *);
+    zo_fmt_number(t, s, r, s->wide ? value : (uint32_t)value, '\0');
+}
+
+static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *, va_list *ap) {
+    zo_fmt_write_string(t, s, va_arg(*ap, const char *));
+}
+
+static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    zo_fmt_write_char(t, s, r, va_arg(*ap, int));
+}
+
+void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap) {
+    g_fmt_writers[s->takes].from_list(t, s, &g_conv_rules[s->row], ap);
+}
+
+/* The converted text's length before its field is laid out, which the
+ * block of zo_transform is sized by: the same writer, counting only. */
+static size_t zo_fmt_bare_len(const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
+    t_fmt_spec bare = *s;
+    bare.width = 0;
+    bare.flags &= (uint8_t) ~(ZO_FLAG_SHARP | ZO_FLAG_ZERO);
+    t_text count;
+    zo_fmt_text_init_fixed(&count, 0, 0);
+    zo_fmt_convert(&count, &bare, rule, a);
+    return count.len;
 }
 
 /* New heap string in a zeroed block of zo_fmt_room bytes, caller releases
@@ -182,13 +309,20 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     r->entry = *row;
     t_fmt_spec s = zo_fmt_spec_of(r);
     s.takes = zo_spec_row_takes(&s);
-    t_piece p;
-    zo_fmt_take(&p, &s, rule, ap);
-    size_t room = zo_fmt_room(r->width, p.len);
+    t_fmt_arg a;
+    if (s.takes == ZO_ARG_STRING)
+        a.s = va_arg(*ap, const char *);
+    else if (s.takes == ZO_ARG_U64)
+        a.u = va_arg(*ap, unsigned long long);
+    else if (s.takes == ZO_ARG_U32)
+        a.u = va_arg(*ap, unsigned int);
+    else
+        a.u = (uint64_t)(int64_t)va_arg(*ap, int);
+    size_t room = zo_fmt_room(r->width, zo_fmt_bare_len(&s, rule, a));
     char *block = (char *)zo_memalloc(room);
     t_text text;
     zo_fmt_text_init_fixed(&text, block, room);
-    zo_fmt_field(&text, p.text, p.len, &s, rule->alt);
+    zo_fmt_convert(&text, &s, rule, a);
     return block;
 }
 
@@ -202,7 +336,7 @@ char *zo_signed_conversion(t_fmt *r, va_list *ap) {
 
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap) {
     t_fmt_spec s = zo_fmt_spec_of(r);
-    uint64_t value = zo_fmt_unsigned_arg(s.wide, ap);
+    uint64_t value = s.wide ? va_arg(*ap, unsigned long long) : va_arg(*ap, unsigned int);
     return zo_ulltoa_base(value, zo_fmt_row(r->conv)->base);
 }
 
@@ -217,10 +351,10 @@ char *zo_char_conversion(t_fmt *r, va_list *ap) {
 
 char *zo_str_conversion(t_fmt *r, va_list *ap) {
     t_fmt_spec s = zo_fmt_spec_of(r);
-    t_piece p;
-    zo_fmt_piece_str(&p, &s, 0, ap);
-    char *text = (char *)zo_malloc(p.len + 1);
-    memcpy(text, p.text, p.len);
-    text[p.len] = '\0';
+    const char *arg = va_arg(*ap, const char *);
+    size_t len = zo_fmt_string_len(&s, arg);
+    char *text = (char *)zo_malloc(len + 1);
+    memcpy(text, arg ? arg : "NULL", len);
+    text[len] = '\0';
     return text;
 }

@@ -29,18 +29,17 @@ typedef struct s_fmt_run {
         return va_arg(*ap, int);
     }
     /* A valid specification becomes its field, an invalid one its conv, a
-     * cut-short one nothing. */
+     * cut-short one nothing. A string is written here, inline, rather than
+     * through the writers' table: it is most of a log line. */
     void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &w) {
         if (w.count)
             zo_fmt_say(&w);
-        if (s.valid) {
-            const t_conv_rule *rule = &g_conv_rules[s.row];
-            t_piece p;
-            zo_fmt_take(&p, &s, rule, ap);
-            zo_fmt_field(text, p.text, p.len, &s, rule->alt);
-        } else if (s.conv) {
+        if (s.valid && s.takes == ZO_ARG_STRING)
+            zo_fmt_write_string(text, &s, va_arg(*ap, const char *));
+        else if (s.valid)
+            zo_fmt_convert_from_list(text, &s, ap);
+        else if (s.conv)
             zo_fmt_text_put(text, s.conv);
-        }
     }
     void fault(size_t, const t_fmt_spec &) {
         zo_fmt_text_fail(text);

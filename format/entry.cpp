@@ -19,11 +19,17 @@ int zo_vdprintf(int fd, const char *format, va_list ap) {
     t_text text;
     zo_fmt_text_init(&text);
     zo_fmt_build(&text, format, ap);
-    int len = zo_fmt_text_length(&text);
-    if (len >= 0 && zo_write_all(fd, text.data, text.len) != 0)
+    return zo_fmt_text_send(&text, fd);
+}
+
+/* Writes the finished text and releases it: its length, or -1 with the
+ * errno of the failure (EOVERFLOW, or the write's). */
+int zo_fmt_text_send(t_text *t, int fd) {
+    int len = zo_fmt_text_length(t);
+    if (len >= 0 && zo_write_all(fd, t->data, t->len) != 0)
         len = -1;
     int err = errno;
-    zo_fmt_text_release(&text);
+    zo_fmt_text_release(t);
     errno = err;
     return len;
 }

@@ -26,7 +26,14 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->len = 0;
     t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
     t->failed = 0;
-    t->fixed = 1;
+    t->fixed = ZO_TEXT_TERMINATED;
+}
+
+/* At most size bytes into buf, and no terminator, not even for a failure:
+ * the room kept for a terminator is one byte past them, never written. */
+void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
+    zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
+    t->fixed = ZO_TEXT_UNTERMINATED;
 }
 
 static int zo_fmt_text_on_heap(const t_text *t) {
@@ -47,12 +54,15 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     t->cap = cap;
 }
 
-/* Doubles, or takes need and a few bytes more when that is more (the next
- * short piece, and the two bytes zo_fmt_text_finish wants, then fit without
- * another move), but never past ZO_TEXT_CAP_MAX. */
+/* Doubles, or takes need when that is more, need counting the two bytes
+ * zo_fmt_text_finish wants so that it moves nothing; never past
+ * ZO_TEXT_CAP_MAX. need is rounded up to the room the C library's
+ * allocator gives a block of that size anyway (blocks of 16k + 8 usable
+ * bytes): the next short piece may fit without a move, and no slack pushes
+ * a block into a larger size class (1,024 to 1,031 bytes of text would
+ * otherwise leave glibc's thread cache, which ends at 1,032). */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
-    enum { ZO_TEXT_SLACK = 8 };
-    need += ZO_TEXT_SLACK;
+    need = (((need + 8) + 15) & ~(size_t)15) - 8;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }
@@ -60,7 +70,7 @@ static void zo_fmt_text_grow(t_text *t, size_t need) {
 /* From now on nothing fits; a fixed buffer is left holding the empty text,
  * as the other destinations store nothing after a failure. */
 void zo_fmt_text_fail(t_text *t) {
-    if (t->fixed && t->cap > 0)
+    if (t->fixed == ZO_TEXT_TERMINATED && t->cap > 0)
         t->data[0] = '\0';
     t->failed = 1;
     t->cap = 0;
@@ -76,7 +86,7 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     }
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n + 1);
+    zo_fmt_text_grow(t, t->len + n + 2);
     return n;
 }
 

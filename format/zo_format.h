@@ -27,26 +27,38 @@ enum { ZO_COLOR_COUNT = ZO_TAG_COUNT - 1 };
 extern const t_conv g_convs[ZO_CONV_COUNT];
 extern const t_color g_colors[ZO_COLOR_COUNT + 1]; /* the named tags and a closing null row */
 
-/* One converted value before padding, with no heap of its own: text points
- * into buf (numbers, characters) or straight at the string argument. */
-typedef struct s_piece {
-    const char *text;
-    size_t len;
-    char buf[ZO_DIGITS_MAX];
-} t_piece;
-
 void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
 
 const t_conv *zo_fmt_row(char conv);
-void zo_fmt_take(t_piece *p, const t_fmt_spec *s, const t_conv_rule *rule, va_list *ap);
+/* The field of one valid specification into t, its argument given or taken
+ * from the list. */
+void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a);
+void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
+/* A number's sign ('\0' for none) and digits in its row's radix, no field. */
+void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule);
 size_t zo_fmt_room(int32_t width, size_t len);
 
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
 
+/* Reads no further than the precision, so a cut array needs no terminator.
+ * A null string gives "NULL", never cut by the precision. */
+static inline size_t zo_fmt_string_len(const t_fmt_spec *s, const char *arg) {
+    if (arg && zo_spec_has_precision(s))
+        return strnlen(arg, (size_t)s->precision);
+    return strlen(arg ? arg : "NULL");
+}
+
+/* Inline: strings are most of what a log line holds, and the walk writes
+ * them without a call. A string row has no '#' form. */
+static inline void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
+    zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, ZO_ALT_NONE);
+}
+
 const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len);
+const char *zo_fmt_tag_row_code(size_t row, size_t *len);
 
 #ifdef __cplusplus
 }

@@ -22,12 +22,16 @@ typedef struct s_text {
     size_t len;
     size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
     int32_t failed; /* sticky */
-    int32_t fixed;  /* 1: data is the caller's buffer, never grown */
+    int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
     char local[256];
 } t_text;
 
 void zo_fmt_text_init(t_text *t);
+/* A fixed text as snprintf keeps it, or as std::format_to_n does. */
+enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
+
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
+void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 
@@ -90,6 +94,7 @@ static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
 int zo_fmt_text_length(const t_text *t);
 int zo_fmt_text_finish(t_text *t, char **ret);
 int zo_fmt_text_end_fixed(t_text *t);
+int zo_fmt_text_send(t_text *t, int fd);
 void zo_fmt_text_release(t_text *t);
 
 #ifdef __cplusplus

@@ -19,10 +19,28 @@ size_t zo_lllen_base(int64_t value, int32_t radix) {
     return count;
 }
 
-/* digits + 2 zeroed bytes: room for a sign and the terminator. */
-static char *zo_number_text(const char *start, const char *end, size_t digits) {
-    char *s = zo_strnew(digits + 1);
-    memcpy(s, start, (size_t)(end - start));
+/* The alphabet of the decimal conversions takes the pair table. */
+static int zo_number_is_decimal(const char *digits, uint32_t radix) {
+    return radix == 10 && memcmp(digits, "0123456789", 10) == 0;
+}
+
+/* The digits straight into their place, ending at end. */
+static void zo_number_digits(char *end, uint64_t value, const char *digits, uint32_t radix) {
+    if (zo_number_is_decimal(digits, radix))
+        zo_digits_decimal(end, value);
+    else
+        zo_digits_in(end, value, digits, radix);
+}
+
+/* The count digits of value, behind sign when there is one, in a zeroed heap string of
+ * count + 2 bytes: room for a sign and the terminator. */
+static char *zo_number_text(uint64_t value, const char *digits, uint32_t radix, size_t count,
+                            char sign) {
+    char *s = zo_strnew(count + 1);
+    size_t at = 0;
+    if (sign)
+        s[at++] = sign;
+    zo_number_digits(s + at + count, value, digits, radix);
     return s;
 }
 
@@ -43,25 +61,23 @@ static char zo_record_sign(const t_fmt *record) {
                                    zo_record_has_flag(record, ' '));
 }
 
-/* The alphabet needs two characters at least, else the result is empty. */
+/* The alphabet needs two characters at least, else the result is empty. The
+ * magnitude is taken in unsigned arithmetic, so INT64_MIN converts; zero
+ * takes no sign. */
 char *zo_lltoa_base(int64_t value, const char *digits, const t_fmt *record) {
     int32_t radix = (int32_t)zo_strlen(digits);
     if (radix < 2)
         return zo_strnew(0);
-    char buf[ZO_DIGITS_MAX];
-    char *end = buf + sizeof buf;
-    char *start = zo_digits_signed(end, value, digits, (uint32_t)radix, zo_record_sign(record));
-    return zo_number_text(start, end, zo_lllen_base(value, radix));
+    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+    char sign = value < 0 ? '-' : value == 0 ? '\0' : zo_record_sign(record);
+    return zo_number_text(magnitude, digits, (uint32_t)radix, zo_lllen_base(value, radix), sign);
 }
 
 char *zo_ulltoa_base(uint64_t value, const char *digits) {
     uint32_t radix = (uint32_t)zo_strlen(digits);
     if (radix < 2)
         return zo_strnew(0);
-    char buf[ZO_DIGITS_MAX];
-    char *end = buf + sizeof buf;
-    char *start = zo_digits_unsigned(end, value, digits, radix);
-    return zo_number_text(start, end, (size_t)(end - start));
+    return zo_number_text(value, digits, radix, zo_digits_count(value, radix), '\0');
 }
 
 char *zo_uitoa_base(uint32_t value, const char *digits) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -31,6 +32,7 @@ void too_many_arguments();
 void format_ends_inside_a_specification();
 void width_or_precision_does_not_fit_an_int();
 void p_shows_32_bits_use_lp();
+void format_is_too_long_to_check_while_compiling_use_zo_runtime();
 template <char Conv> void unsupported_conversion();
 template <char Conv> void length_modifier_has_no_effect_with_this_conversion();
 template <char Flag, char Conv> void flag_has_no_effect_with_this_conversion();
@@ -305,52 +307,263 @@ inline runtime_format runtime(const std::string &format) {
     return {format.c_str()};
 }
 
-// A format checked while compiling against the arguments Args; built from a
-// constant text, or from zo::runtime() unchecked.
+// The longest format checked while compiling: the compilers' limits on
+// constant evaluation stop a walk not far beyond (a loop of 262,144 steps in
+// GCC, 1,048,576 steps of evaluation in Clang), with an error that names
+// neither the format nor the way out.
+inline constexpr std::size_t g_checked_max = 65536;
+
+namespace detail {
+
+// Room for the steps of a plain format: a literal before and after each
+// argument's specification, and three more for tags and '%%'. A format that
+// needs more takes the va_list road.
+template <std::size_t N> inline constexpr std::uint32_t g_plan_capacity = 2 * N + 3;
+
+// Reads no further than max + 1 characters, far below the compilers' limits.
+constexpr bool longer_than(const char *text, std::size_t max) {
+    for (std::size_t n = 0; n <= max; n++)
+        if (text[n] == '\0')
+            return false;
+    return true;
+}
+
+// One argument of a replay, as the array of zo_plan_* holds it.
+template <class T> inline t_fmt_arg erase(const T &value) {
+    t_fmt_arg a;
+    if constexpr (std::is_integral_v<T>)
+        a.u = static_cast<std::uint64_t>(value);
+    else if constexpr (std::is_same_v<T, const char *>)
+        a.s = value;
+    else
+        a.u = reinterpret_cast<std::uintptr_t>(value);
+    return a;
+}
+
+} // namespace detail
+
+// A format checked while compiling against the arguments Args, and read
+// into a plan of steps that the call replays; built from a constant text,
+// or from zo::runtime() unchecked.
 template <class... Args> class basic_format_string {
   public:
+    static constexpr std::uint32_t capacity = detail::g_plan_capacity<sizeof...(Args)>;
+
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        detail::refuse<Args...>(detail::judge<Args...>(format));
+        if (format != nullptr && detail::longer_than(format, g_checked_max))
+            format_is_too_long_to_check_while_compiling_use_zo_runtime();
+        const t_judge_arg args[sizeof...(Args) + 1] = {detail::arg_of<Args>()...};
+        t_plan plan = zo_spec_plan(format, args, sizeof...(Args), steps_, capacity);
+        detail::refuse<Args...>(plan.verdict);
+        count_ = plan.count;
     }
     basic_format_string(runtime_format format) : text_(format.text) {}
     constexpr const char *get() const {
         return text_;
     }
+    // False for zo::runtime() and for a format of more steps than the capacity.
+    constexpr bool planned() const {
+        return count_ != ZO_PLAN_TOO_LONG;
+    }
+    constexpr const t_plan_step *steps() const {
+        return steps_;
+    }
+    constexpr std::uint32_t count() const {
+        return count_;
+    }
 
   private:
     const char *text_;
+    std::uint32_t count_ = ZO_PLAN_TOO_LONG;
+    t_plan_step steps_[capacity] = {};
 };
 
 // The arguments are not deduced from the format, only checked against it.
 template <class... Args> using format_string = basic_format_string<std::type_identity_t<Args>...>;
 
-// The same as the C functions of the same names, results included.
-template <class... Args> int print(format_string<Args...> fmt, Args &&...args) {
-    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+namespace detail {
+
+// The arguments as the replay takes them, and one more that is never read
+// so that a call without any still has an array. The temporaries of hold,
+// the copies of views among them, live until the end of the caller's call.
+#define ZO_PLAN_ARGS(args)                                                                         \
+    {                                                                                              \
+        zo::detail::erase(zo::detail::passed_to_c(zo::detail::held_for_c(args)))..., t_fmt_arg {}  \
+    }
+
+using t_plan_args = std::initializer_list<t_fmt_arg>;
+
+// What a replay needs of a format object, whatever its Args: the helpers
+// below are not templates, so every call shares one copy of each.
+struct t_plan_ref {
+    const char *text;
+    const t_plan_step *steps;
+    std::uint32_t count;
+};
+
+template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<Args...> &fmt) {
+    return t_plan_ref{fmt.get(), fmt.steps(), fmt.count()};
 }
 
-template <class... Args> int dprint(int fd, format_string<Args...> fmt, Args &&...args) {
-    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+// The text of a plan into a std::string of exactly its length: a text that
+// fits the frame's 256 bytes is copied from there, a longer one replayed a
+// second time straight into the string (the replay has no side effect).
+[[gnu::noinline]] inline std::string planned_string(t_plan_ref p, const t_fmt_arg *args) {
+    char local[256];
+    int len = zo_plan_snprintf(local, sizeof local, p.text, p.steps, p.count, args);
+    if (len < 0)
+        return std::string();
+    std::size_t n = static_cast<std::size_t>(len);
+    if (n < sizeof local)
+        return std::string(local, n);
+    std::string text(n, '\0');
+    zo_plan_snprintf(text.data(), n + 1, p.text, p.steps, p.count, args);
+    return text;
 }
 
-// The text as a std::string; empty, with errno EOVERFLOW, when it would not
-// fit an int.
-template <class... Args> std::string format(format_string<Args...> fmt, Args &&...args) {
-    detail::t_heap_text text;
-    int len = zo_asprintf(&text.data, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+// The text of the va_list road (a format of more steps than its plan holds,
+// or one from zo::runtime()) as a std::string.
+template <class... Held> [[gnu::noinline]] std::string va_string(const char *format, Held... held) {
+    t_heap_text text;
+    int len = zo_asprintf(&text.data, format, held...);
     if (len < 0)
         return std::string();
     return std::string(text.data, static_cast<std::size_t>(len));
 }
 
+// Copies at most limit characters of a text to out.
+template <class OutputIt>
+OutputIt copy_out(OutputIt out, const char *text, std::size_t len, std::size_t limit) {
+    for (std::size_t i = 0; i < len && i < limit; i++)
+        *out++ = text[i];
+    return out;
+}
+
+// At most limit characters of a text into out, and its whole length (0 when
+// it would not fit an int, errno EOVERFLOW): straight from the replay into a
+// char pointer, through a string to any other iterator.
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> planned_out(OutputIt out, std::size_t limit, t_plan_ref p,
+                                             const t_fmt_arg *args) {
+    if constexpr (std::is_same_v<OutputIt, char *>) {
+        int len = zo_plan_store(out, limit, p.text, p.steps, p.count, args);
+        std::size_t n = len < 0 ? 0 : static_cast<std::size_t>(len);
+        return {out + (n < limit ? n : limit), n};
+    } else {
+        std::string text = planned_string(p, args);
+        return {copy_out(out, text.data(), text.size(), limit), text.size()};
+    }
+}
+
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> string_out(OutputIt out, std::size_t limit,
+                                            const std::string &text) {
+    return {copy_out(out, text.data(), text.size(), limit), text.size()};
+}
+
+// The calls that take their arguments as an array, which the macro's list
+// lives in until the end of the caller's call.
+inline std::string plan_string(t_plan_ref p, t_plan_args args) {
+    return planned_string(p, args.begin());
+}
+
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> plan_out(OutputIt out, std::size_t limit, t_plan_ref p,
+                                          t_plan_args args) {
+    return planned_out(out, limit, p, args.begin());
+}
+
+inline int plan_dprintf(int fd, t_plan_ref p, t_plan_args args) {
+    return zo_plan_dprintf(fd, p.text, p.steps, p.count, args.begin());
+}
+
+inline int plan_store(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
+    return zo_plan_store(buf, size, p.text, p.steps, p.count, args.begin());
+}
+
+inline int plan_snprintf(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
+    return zo_plan_snprintf(buf, size, p.text, p.steps, p.count, args.begin());
+}
+
+} // namespace detail
+
+// The same as the C functions of the same names, results included.
+template <class... Args> int print(const format_string<Args...> &fmt, Args &&...args) {
+    if (fmt.planned())
+        return detail::plan_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
+    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+}
+
+template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
+    if (fmt.planned())
+        return detail::plan_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
+    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+}
+
+// The text as a std::string; empty, with errno EOVERFLOW, when it would not
+// fit an int.
+template <class... Args> std::string format(const format_string<Args...> &fmt, Args &&...args) {
+    if (fmt.planned())
+        return detail::plan_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
+    return detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+}
+
+// The whole text into out, as std::format_to: no terminator; returns the
+// iterator past the last character written.
+template <class OutputIt, class... Args>
+OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...args) {
+    const std::size_t all = static_cast<std::size_t>(-1);
+    if (fmt.planned())
+        return detail::plan_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
+    std::string text =
+        detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+    return detail::string_out(out, all, text).first;
+}
+
+template <class OutputIt> struct format_to_n_result {
+    OutputIt out;
+    std::ptrdiff_t size;
+};
+
+// At most n characters of the text into out, as std::format_to_n: out is
+// past the last one written, size the whole text's length.
+template <class OutputIt, class... Args>
+format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
+                                         const format_string<Args...> &fmt, Args &&...args) {
+    std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::pair<OutputIt, std::size_t> r =
+        fmt.planned()
+            ? detail::plan_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args))
+            : detail::string_out(
+                  out, limit,
+                  detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...));
+    return {r.first, static_cast<std::ptrdiff_t>(r.second)};
+}
+
+// The text's length, as std::formatted_size; nothing is stored.
+template <class... Args>
+std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
+    int len;
+    if (fmt.planned())
+        len = detail::plan_store(nullptr, 0, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
+    else
+        len = zo_snprintf(nullptr, 0, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+    return len < 0 ? 0 : static_cast<std::size_t>(len);
+}
+
 // At most size - 1 bytes of the text and a terminator into buf (which may be
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
-int format_to(char *buf, std::size_t size, format_string<Args...> fmt, Args &&...args) {
+int format_to_buffer(char *buf, std::size_t size, const format_string<Args...> &fmt,
+                     Args &&...args) {
+    if (fmt.planned())
+        return detail::plan_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     return zo_snprintf(buf, size, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
 }
+
+#undef ZO_PLAN_ARGS
 
 } // namespace zo
 

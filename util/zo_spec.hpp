@@ -891,10 +891,35 @@ constexpr bool zo_spec_ends_literal(char c) {
     return g_spec_stops.at[(unsigned char)c] != 0;
 }
 
+/* The format's terminator and its next '%' (or the terminator when none is
+ * left), as last found: the terminator once per walk, the '%' again only
+ * once the walk has passed it, so no byte is searched for either twice,
+ * however many '{' stand before it. */
+typedef struct s_spec_scan {
+    const char *percent;
+    const char *end; /* null until a long run needs it */
+} t_spec_scan;
+
+/* The end of a long run that starts at rest, at run time: bounded searches
+ * from the end found once, the C library's fastest. Not inline: it is the
+ * rare case, and kept apart the compiler does not mistake the run of a short
+ * constant format for one that goes past its end. */
+__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
+                                                                  t_spec_scan *scan) {
+    if (!scan->end)
+        scan->end = rest + strlen(rest);
+    if (scan->percent < rest) {
+        const char *percent = (const char *)memchr(rest, '%', (size_t)(scan->end - rest));
+        scan->percent = percent ? percent : scan->end;
+    }
+    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
+    return brace ? brace : scan->percent;
+}
+
 /* Length of the run of ordinary characters at s. Runs between conversions
- * are mostly short and cheaper to walk here; a long one goes to the C
- * library's vector searches when the walk runs at run time. */
-constexpr size_t zo_spec_literal_len(const char *s) {
+ * are mostly short and cheaper to walk here; at run time a long one goes to
+ * the C library's vector searches, so the cost of a long format is linear. */
+constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
     enum { ZO_SHORT_RUN = 16 };
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
         if (zo_spec_ends_literal(s[n]))
@@ -905,10 +930,7 @@ constexpr size_t zo_spec_literal_len(const char *s) {
             n++;
         return n;
     }
-    const char *rest = s + ZO_SHORT_RUN;
-    const char *percent = strchrnul(rest, '%');
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(percent - rest));
-    return (size_t)((brace ? brace : percent) - s);
+    return (size_t)(zo_spec_long_run_end(s + ZO_SHORT_RUN, scan) - s);
 }
 
 /* The warnings of a plain specification: none. */
@@ -948,6 +970,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
+    t_spec_scan scan = {format, nullptr};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {
@@ -970,7 +993,7 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 continue;
             }
         } else {
-            length = zo_spec_literal_len(at);
+            length = zo_spec_literal_len(at, &scan);
         }
         h->literal((size_t)(at - format), length);
         at += length;
@@ -1115,6 +1138,17 @@ typedef struct s_judge {
     }
 } t_judge;
 
+/* What the judge found, once the walk is over. */
+constexpr t_verdict zo_spec_judge_outcome(const t_judge &j) {
+    if (j.format.problem || !j.with_args)
+        return j.format;
+    if (j.taken > j.count)
+        return j.missing;
+    if (j.taken < j.count)
+        return zo_spec_verdict(ZO_PROBLEM_TOO_MANY, j.taken + 1, j.end_at, 0);
+    return j.argument;
+}
+
 constexpr t_verdict zo_spec_judge_walk(const char *format, const t_judge_arg *args, size_t count,
                                        uint8_t with_args) {
     if (format == nullptr)
@@ -1124,13 +1158,7 @@ constexpr t_verdict zo_spec_judge_walk(const char *format, const t_judge_arg *ar
     j.count = count;
     j.with_args = with_args;
     zo_spec_walk(format, &j);
-    if (j.format.problem || !with_args)
-        return j.format;
-    if (j.taken > count)
-        return j.missing;
-    if (j.taken < count)
-        return zo_spec_verdict(ZO_PROBLEM_TOO_MANY, j.taken + 1, j.end_at, 0);
-    return j.argument;
+    return zo_spec_judge_outcome(j);
 }
 
 /* A call with count arguments of the kinds args[0..count), as the run-time
@@ -1145,5 +1173,168 @@ constexpr t_verdict zo_spec_judge(const char *format, const t_judge_arg *args, s
 constexpr t_verdict zo_spec_judge_format(const char *format) {
     return zo_spec_judge_walk(format, nullptr, 0, 0);
 }
+
+/* ---- A plan: a format read once, kept as steps ------------------------- */
+
+/*
+ * zo_spec_plan(format, args, count, steps, capacity) judges a call as
+ * zo_spec_judge does and, in the same walk, records what the format
+ * does as at most capacity steps: literal runs as an offset and a length
+ * into the format, tags by their row, specifications with their row, flags,
+ * width, precision and what they take. zo_plan_* replay the steps over an
+ * array of arguments (t_fmt_arg) without reading the format again: the
+ * warnings were refused with the call. A format of more steps than the
+ * capacity gets none (plan.count ZO_PLAN_TOO_LONG) and takes the va_list road.
+ */
+
+enum { ZO_STEP_LITERAL, ZO_STEP_TAG, ZO_STEP_RANDOM, ZO_STEP_SPEC };
+
+/* The low bits of a step's how: ZO_ARG_*; above them, these. */
+enum {
+    ZO_HOW_VALUE = 7,
+    ZO_HOW_WIDE = 8,
+    ZO_HOW_WIDTH_ARG = 16,
+    ZO_HOW_PRECISION_ARG = 32,
+    ZO_HOW_BARE = 64 /* no field: a number's sign and digits, or a whole string */
+};
+
+typedef struct s_plan_step {
+    uint8_t kind;  /* ZO_STEP_* */
+    uint8_t row;   /* a tag's row of g_tag_rules, a specification's of g_conv_rules */
+    uint8_t flags; /* ZO_FLAG_* in force after the checks */
+    uint8_t how;   /* ZO_HOW_* */
+    int32_t a;     /* literal: offset; specification: written width */
+    int32_t b;     /* literal: length; specification: written precision */
+} t_plan_step;
+
+constexpr uint32_t ZO_PLAN_TOO_LONG = 0xffffffffu;
+
+typedef struct s_plan {
+    uint32_t count; /* steps recorded, or ZO_PLAN_TOO_LONG */
+    t_verdict verdict;
+} t_plan;
+
+/* One argument of a replay: integers in u (an int is its low 32 bits),
+ * object pointers in u, strings in s. */
+typedef union u_fmt_arg {
+    uint64_t u;
+    const char *s;
+} t_fmt_arg;
+
+/* A specification whose text is its argument's alone: no width, no '*', no
+ * flag but a sign on d and i, no precision on a string, and no pointer. */
+constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
+    if (s->width_from != ZO_COUNT_NONE || s->precision_from == ZO_COUNT_ARG)
+        return false;
+    switch (s->takes) {
+    case ZO_ARG_INT:
+        return (s->flags & ~(ZO_FLAG_PLUS | ZO_FLAG_SPACE)) == 0;
+    case ZO_ARG_U32:
+    case ZO_ARG_U64:
+        return s->flags == 0;
+    case ZO_ARG_STRING:
+        return s->flags == 0 && s->precision_from == ZO_COUNT_NONE;
+    default:
+        return false;
+    }
+}
+
+/* The judge, with the steps recorded beside it. */
+typedef struct s_planner {
+    t_judge judge;
+    t_plan_step *steps;
+    uint32_t capacity;
+    uint32_t count; /* goes on past the capacity */
+
+    constexpr void add(const t_plan_step &step) {
+        if (count < capacity)
+            steps[count] = step;
+        count++;
+    }
+    constexpr bool stopped() const {
+        return judge.stopped();
+    }
+    /* Runs that meet (a '{' that begins no tag is a run of its own) are one. */
+    constexpr void literal(size_t offset, size_t length) {
+        judge.literal(offset, length);
+        if (count > 0 && count <= capacity) {
+            t_plan_step &last = steps[count - 1];
+            if (last.kind == ZO_STEP_LITERAL && (size_t)last.a + (size_t)last.b == offset) {
+                last.b += (int32_t)length;
+                return;
+            }
+        }
+        add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, (int32_t)offset, (int32_t)length});
+    }
+    constexpr void tag(size_t offset, const t_fmt_tag &tag) {
+        judge.tag(offset, tag);
+        uint8_t kind = tag.takes_int ? ZO_STEP_RANDOM : ZO_STEP_TAG;
+        add(t_plan_step{kind, (uint8_t)tag.row, 0, 0, 0, 0});
+    }
+    constexpr int32_t star(size_t offset, const t_fmt_spec &s) {
+        return judge.star(offset, s);
+    }
+    /* A valid one is converted; '%' (the only other one a judged format can
+     * hold) is its conv, one character of the format. */
+    constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
+        judge.spec(offset, s, w);
+        if (!s.valid) {
+            if (s.conv)
+                add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, (int32_t)(offset + s.length), 1});
+            return;
+        }
+        uint8_t how = (uint8_t)(s.takes | (s.wide ? ZO_HOW_WIDE : 0) |
+                                (s.width_from == ZO_COUNT_ARG ? ZO_HOW_WIDTH_ARG : 0) |
+                                (s.precision_from == ZO_COUNT_ARG ? ZO_HOW_PRECISION_ARG : 0) |
+                                (zo_spec_is_bare(&s) ? ZO_HOW_BARE : 0));
+        add(t_plan_step{ZO_STEP_SPEC, (uint8_t)s.row, s.flags, how, s.width, s.precision});
+    }
+    constexpr void fault(size_t offset, const t_fmt_spec &s) {
+        judge.fault(offset, s);
+    }
+    constexpr void end(size_t offset) {
+        judge.end(offset);
+    }
+} t_planner;
+
+/* The verdict of the call with count arguments of the kinds args, and when
+ * it is clean, its steps in steps[0..capacity). */
+constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_t count,
+                              t_plan_step *steps, uint32_t capacity) {
+    t_plan plan = {};
+    if (format == nullptr) {
+        plan.verdict = zo_spec_verdict(ZO_PROBLEM_NULL_FORMAT, 0, 0, 0);
+        return plan;
+    }
+    t_planner p = {};
+    p.judge.args = args;
+    p.judge.count = count;
+    p.judge.with_args = 1;
+    p.steps = steps;
+    p.capacity = capacity;
+    zo_spec_walk(format, &p);
+    plan.verdict = zo_spec_judge_outcome(p.judge);
+    plan.count = p.count <= capacity ? p.count : ZO_PLAN_TOO_LONG;
+    return plan;
+}
+
+/* The replays, in the library: the steps of a clean plan of format over
+ * args, which holds one value for each argument the format takes, in order.
+ * Each returns the text's length, or -1 with errno as its C function does. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* At most size - 1 bytes and a terminator into buf, as zo_snprintf. */
+int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
+                     uint32_t count, const t_fmt_arg *args);
+/* At most size bytes into buf and no terminator (std::format_to_n). */
+int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step *steps,
+                  uint32_t count, const t_fmt_arg *args);
+/* One write of the whole text, as zo_dprintf. */
+int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32_t count,
+                    const t_fmt_arg *args);
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -84,5 +84,10 @@ zo_case(runtime_format - "" [[const char *f = "%#d %ld"; zo::print(zo::runtime(f
 # wrapper passes the check on.
 zo_case(dprint_checked too_few_arguments "" [[zo::dprint(2, "%d\n")]])
 zo_case(format_checked zu_reads_32_bits_use_lu "position<2>" [[zo::format("%d %zu", 1, sizeof x)]])
-zo_case(format_to_checked p_shows_32_bits_use_lp "" [[zo::format_to(buf, sizeof buf, "[%p]", &x)]])
-zo_case(format_to_accepted - "" [[zo::format_to(nullptr, 0, "[%lp]", &x)]])
+zo_case(format_to_checked p_shows_32_bits_use_lp "" [[zo::format_to_buffer(buf, sizeof buf, "[%p]", &x)]])
+zo_case(format_to_accepted - "" [[zo::format_to_buffer(nullptr, 0, "[%lp]", &x)]])
+
+# A format longer than a compiler could walk while compiling is refused by
+# name; the longest one checked still is, with braces that are no tags.
+zo_case(format_too_long format_is_too_long_to_check_while_compiling_use_zo_runtime "" [[struct t_big { char at[65538]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65537; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
+zo_case(format_longest_checked - "" [[struct t_big { char at[65537]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65536; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])

@@ -179,14 +179,15 @@ TEST(EntryPoints, FormatToIsZoSnprintfForEveryRoom) {
             return zo_snprintf(buf, size, "%s=%05d{red}", "key", -42);
         });
         t_bounded got = bounded(room, [](char *buf, std::size_t size) {
-            return zo::format_to(buf, size, "%s=%05d{red}", std::string_view("key!", 3), -42);
+            return zo::format_to_buffer(buf, size, "%s=%05d{red}", std::string_view("key!", 3),
+                                        -42);
         });
         EXPECT_EQ(got.buf, want.buf) << "room " << room;
         EXPECT_EQ(got.len, want.len) << "room " << room;
         EXPECT_EQ(listed(got.writes), "") << "room " << room;
     }
     char buf[8];
-    EXPECT_EQ(zo::format_to(buf, sizeof buf, "%lu", 1UL << 40), 13);
+    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "%lu", 1UL << 40), 13);
     EXPECT_STREQ(buf, "1099511");
 }
 

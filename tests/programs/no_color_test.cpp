@@ -51,6 +51,28 @@ TEST_P(NoColor, TagsFollowTheVariableAsTheProgramStarted) {
     EXPECT_EQ(run.out, probe_output(GetParam().colour));
 }
 
+// What tests/support/color_probe_cxx.cpp prints: zo.hpp's calls, whose
+// tags are steps of a plan made while compiling.
+std::string probe_cxx_output(bool colour) {
+    std::string text = colour ? "\033[31ma\033[34mb\033[0m7" : "ab7";
+    std::string len = std::to_string(text.size());
+    std::string once = "print|" + text + "|" + len + "\n";
+    for (const char *name : {"format", "format_to_buffer", "format_to"})
+        once += std::string(name) + "|" + text + "|" + len + "\n";
+    once += "formatted_size|" + len + "\n";
+    return once + "flipped\n" + once;
+}
+
+TEST_P(NoColor, PlannedTagsFollowTheVariableAsTheProgramStarted) {
+    t_spawn how;
+    how.argv = {"zo_color_probe_cxx"};
+    how.env = {GetParam().change};
+    t_run run = run_program(how);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, probe_cxx_output(GetParam().colour));
+}
+
 INSTANTIATE_TEST_SUITE_P(Environment, NoColor, ::testing::ValuesIn(k_cases),
                          [](const ::testing::TestParamInfo<t_no_color_case> &info) {
                              return std::string(info.param.name);

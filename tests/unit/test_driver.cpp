@@ -82,6 +82,44 @@ TEST(FmtDriver, LiteralFormats) {
 }
 
 // Our language differs from the C library here: fields on a '%' are ignored.
+// Long runs of text between stray braces, tags and '%%', in every mix the
+// literal scan meets: a '%' far behind many '{', none left, a brace or a '%'
+// right past the short run, the run ending at the terminator. Each format is
+// checked against the text it must give, built piece by piece.
+TEST(FmtDriver, LongRunsAmongBracesTagsAndPercents) {
+    struct t_piece {
+        const char *format;
+        const char *text;
+    };
+    const t_piece pieces[] = {
+        {"{",     "{"       },
+        {"%%",    "%"       },
+        {"{red}", "\033[31m"},
+        {"{x}",   "{x}"     },
+        {"}",     "}"       },
+    };
+    unsigned seed = 17;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 2000; round++) {
+        std::string format, want;
+        for (unsigned n = next() % 12; n > 0; n--) {
+            std::string run(next() % 40, 'a' + (char)(next() % 26));
+            format += run;
+            want += run;
+            const t_piece &p = pieces[next() % 5];
+            format += p.format;
+            want += p.text;
+        }
+        std::string tail(next() % 70, 't');
+        format += tail;
+        want += tail;
+        char *got = nullptr;
+        ASSERT_EQ(zo_asprintf(&got, format.c_str()), (int)want.size()) << format;
+        EXPECT_EQ(std::string(got), want) << format;
+        zo_strdel(&got);
+    }
+}
+
 TEST(FmtDriver, LiteralPercentIgnoresItsFields) {
     EXPECT_EQ(run_asprintf("[%5%]").text, "[%]");
     EXPECT_EQ(run_asprintf("[%-08.3%]").text, "[%]");

@@ -79,6 +79,25 @@ TEST(EntryEdges, AsprintfResultHasRoomForOneMoreCharacter) {
     }
 }
 
+// A text that outgrows the call's own buffer in one piece is in a block of
+// the size class its length and the two bytes need: the slack never pushes
+// it into the next class, as it did for 1,024 to 1,031 bytes (out of
+// glibc's thread cache, which ends at 1,032 usable bytes). A text grown in
+// many pieces doubles its block instead.
+TEST(EntryEdges, TextGrownInOnePieceStaysInItsSizeClass) {
+    for (size_t len = 1000; len <= 1040; len++) {
+        std::string tail(len - 1, 'g');
+        std::string literal(len, 'l');
+        char *s = nullptr;
+        ASSERT_EQ(zo_asprintf(&s, "x%s", tail.c_str()), (int)len);
+        EXPECT_LT(malloc_usable_size(s), len + 2 + 16) << "a string, " << len;
+        zo_strdel(&s);
+        ASSERT_EQ(zo_asprintf(&s, literal.c_str()), (int)len);
+        EXPECT_LT(malloc_usable_size(s), len + 2 + 16) << "a literal, " << len;
+        zo_strdel(&s);
+    }
+}
+
 // The block asked for is the strjoin size itself, not the allocator's rounding.
 TEST(EntryEdges, ShortTextAsksForLengthPlusTwo) {
     const struct {

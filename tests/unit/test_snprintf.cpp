@@ -5,6 +5,7 @@
 #include "malloc_shim.h"
 #include "zo_format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -100,6 +101,45 @@ TEST(ZoSnprintf, FieldsCutAtTheEndOfTheBuffer) {
     EXPECT_EQ(bounded(6, "ab%-6sz", "cd").stored, "abcd ");
     EXPECT_EQ(bounded(6, "{red}x").stored, "\033[31m");
     EXPECT_EQ(bounded(6, "{red}x").len, 6);
+}
+
+// Number fields are written straight into their place when they fit and
+// cut like any other text when they do not: every cut of each agrees with
+// the C library.
+TEST(ZoSnprintf, NumberFieldsAtEveryCut) {
+    struct t_case {
+        const char *format;
+        long long value; // passed as an int unless the format says l
+    };
+    const t_case cases[] = {
+        {"[%d]",    INT_MIN   },
+        {"[%12d]",  -420      },
+        {"[%-12d]", 420       },
+        {"[%012d]", -420      },
+        {"[%+d]",   9         },
+        {"[% 6d]",  99        },
+        {"[%u]",    4000000000},
+        {"[%lu]",   -1        },
+        {"[%-10x]", 0xbeef    },
+        {"[%08X]",  255       },
+        {"[%o]",    8         },
+        {"[%20lo]", -1        },
+    };
+    for (const t_case &c : cases) {
+        bool wide = strchr(c.format, 'l') != nullptr;
+        auto both = [&](auto call) { return wide ? call(c.value) : call((int)c.value); };
+        char full[64];
+        int whole = both([&](auto v) { return snprintf(full, sizeof full, c.format, v); });
+        for (size_t size = 0; size <= (size_t)whole + 1; size++) {
+            t_bounded got = both([&](auto v) { return bounded(size, c.format, v); });
+            EXPECT_EQ(got.len, whole) << c.format << " in " << size;
+            EXPECT_TRUE(got.beyond_intact) << c.format << " in " << size;
+            size_t kept = size == 0 ? 0 : std::min(size - 1, (size_t)whole);
+            if (size > 0) {
+                EXPECT_EQ(got.stored, std::string(full, kept)) << c.format << " in " << size;
+            }
+        }
+    }
 }
 
 TEST(ZoSnprintf, FailuresReturnMinusOne) {
