@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Connections per second that build/bin/server sustains for short
-# connect-send-close peers, side by side with zo_minlog (the plain C
-# fork-per-connection logger: snprintf, one write, exit(0)) and socat on the
-# same load. The server and zo_minlog run in ROUNDS paired rounds, their order
-# alternating; a row shows the median rates and the median of the rounds'
-# ratios, so a load that moves between rounds moves both. The load keeps at
-# most WINDOW connections started but not yet logged, below the listen
-# backlog of 42. OPEN_LOOP=1 adds rows without a window (one round each): the
-# backlog then overflows and the servers wait on the kernel's one-second
-# retry, so those rows take minutes and measure the kernel, not the servers.
-# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, ROUNDS, OPEN_LOOP may be set)
+# connect-send-close peers, side by side with socat on the same load. The
+# load keeps at most WINDOW connections started but not yet logged, below the
+# listen backlog of 42. OPEN_LOOP=1 adds rows without a window: the backlog
+# then overflows and both servers wait on the kernel's one-second retry, so
+# those rows take minutes and measure the kernel, not the servers.
+# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, OPEN_LOOP may be set)
 set -euo pipefail
+
+# The yardstick of the server is zo_minlog, the plain C fork-per-connection
+# logger (snprintf, one write, exit(0)). Under a window the two run in ROUNDS
+# paired rounds (default 5), their order alternating, and a row shows their
+# median rates and the median of the rounds' ratios, so a load that moves
+# between rounds moves both; socat runs once. The open-loop rows run each
+# program once and leave zo_minlog out.
 
 bin=${1:-build/bin}
 connections=${CONNECTIONS:-2000}
@@ -66,8 +69,8 @@ wait_listening() {
 
 start_peer() { # kind port fifo
     case $1 in
-    server) "$bin/server" "$2" >"$3" & ;;
     minlog) "$bin/zo_minlog" "$2" >"$3" & ;;
+    server) "$bin/server" "$2" >"$3" & ;;
     socat) socat -u "TCP-LISTEN:$2,fork,reuseaddr,backlog=42" STDOUT >"$3" & ;;
     esac
     peer_pid=$!
@@ -112,13 +115,17 @@ least() { # numbers...
     printf "%s\n" "$@" | sort -g | head -n 1
 }
 
-# Rounds of the server and zo_minlog in turn, then socat once; each figure is
-# printed as soon as it is known, the row's end with the last.
+# Rounds of the server and zo_minlog in turn (none: the server once), then
+# socat once; each figure is printed as soon as it is known, the row's end
+# with the last.
 row() { # label senders window rounds
-    local i kind server=() minlog=() ratios=() server_whole=() minlog_whole=() s m
+    local i kind order server=() minlog=() ratios=() server_whole=() minlog_whole=()
     printf "%-26s | " "$1"
-    for ((i = 0; i < $4; i++)); do
-        for kind in $( ((i % 2 == 0)) && echo server minlog || echo minlog server); do
+    for ((i = 0; i < ${4} || i == 0; i++)); do
+        order="server minlog"
+        ((i % 2 == 0)) || order="minlog server"
+        ((${4} > 0)) || order=server
+        for kind in $order; do
             measure "$kind" "$2" "$3"
             if [ "$kind" = server ]; then
                 server+=("${rate:-0}") server_whole+=("$whole")
@@ -126,19 +133,25 @@ row() { # label senders window rounds
                 minlog+=("${rate:-0}") minlog_whole+=("$whole")
             fi
         done
-        ratios+=("$(ratio "${server[i]}" "${minlog[i]}")")
+        ((${4} == 0)) || ratios+=("$(ratio "${server[i]}" "${minlog[i]}")")
     done
+    local s m r="-" least_minlog="-"
     s=$(median "${server[@]}")
-    m=$(median "${minlog[@]}")
+    m="-"
+    if ((${4} > 0)); then
+        m=$(median "${minlog[@]}")
+        r=$(printf "%.2fx" "$(median "${ratios[@]}")")
+        least_minlog=$(least "${minlog_whole[@]}")
+    fi
     printf "%10s | %10s | " "$s" "$m"
     measure socat "$2" "$3"
-    printf "%10s | %9.2fx | %8.2fx | %5s %5s %5s of %s\n" "${rate:-0}" \
-        "$(median "${ratios[@]}")" "$(ratio "$s" "${rate:-0}")" \
-        "$(least "${server_whole[@]}")" "$(least "${minlog_whole[@]}")" "$whole" "$connections"
+    printf "%10s | %10s | %8.2fx | %5s %5s %5s of %s\n" "${rate:-0}" "$r" \
+        "$(ratio "$s" "${rate:-0}")" "$(least "${server_whole[@]}")" "$least_minlog" "$whole" \
+        "$connections"
 }
 
-# About 50 connections a second get through an open loop: six such runs.
-open_loop_seconds=$((connections * 6 / 50))
+# About 50 connections a second get through an open loop: four such runs.
+open_loop_seconds=$((connections * 4 / 50))
 if [ "$open_loop_seconds" -lt 60 ]; then
     open_loop_time="a minute"
 elif [ "$open_loop_seconds" -lt 120 ]; then
@@ -159,6 +172,6 @@ printf "%-26s | %10s | %10s | %10s | %10s | %9s | %s\n" "load" "server" "zo_minl
 row "1 sender, window $window" 1 "$window" "$rounds"
 row "8 senders, window $window" 8 "$window" "$rounds"
 if [ "$open_loop" = 1 ]; then
-    row "1 sender, open loop" 1 0 1
-    row "8 senders, open loop" 8 0 1
+    row "1 sender, open loop" 1 0 0
+    row "8 senders, open loop" 8 0 0
 fi
