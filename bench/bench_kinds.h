@@ -1,0 +1,134 @@
+// The workloads' constant formats and their kinds of arguments: each kind
+// hands a row's arguments to one library's emit(), found by the library's tag
+// type, so the run-time and the compiled calls of a row take the same ones.
+#ifndef ZO_BENCH_KINDS_H
+#define ZO_BENCH_KINDS_H
+
+#include "bench.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+// The formats that are constants, in zo's language and in {fmt}'s: the rows
+// read them at run time, the compiled calls take them as constants.
+struct t_log_formats {
+    static constexpr char zo[] = "==%i== received %i bytes: [%s]\n";
+    static constexpr char fmt[] = "=={}== received {} bytes: [{}]\n";
+};
+
+struct t_mix_formats {
+    static constexpr char zo[] = "%d %u %x %X %o %#x %-10d|%010d|%+d";
+    static constexpr char fmt[] = "{} {} {:x} {:X} {:o} {:#x} {:<10}|{:010}|{:+}";
+};
+
+struct t_strings_formats {
+    static constexpr char zo[] = "%s %-20s|%.5s";
+    static constexpr char fmt[] = "{} {:<20}|{:.5}";
+};
+
+struct t_string_formats {
+    static constexpr char zo[] = "%s";
+    static constexpr char fmt[] = "{}";
+};
+
+struct t_wide_formats {
+    static constexpr char zo[] = "%100000d";
+    static constexpr char fmt[] = "{:100000}";
+};
+
+struct t_colour_formats {
+    static constexpr char zo[] = "{red}%s{eoc}";
+    static constexpr char fmt[] = "\033[31m{}\033[0m";
+};
+
+// Plain text without '%', '{' or '}', so that it is a literal for every
+// library: a sentence repeated up to the length.
+static constexpr char k_prose_words[] = "The quick brown fox jumps over the lazy dog; pack my box "
+                                        "with five dozen liquor jugs.\n";
+
+struct t_prose_4k {
+    char text[4096 + 1];
+};
+
+constexpr t_prose_4k prose_4k() {
+    t_prose_4k prose = {};
+    for (size_t i = 0; i < sizeof prose.text - 1; i++)
+        prose.text[i] = k_prose_words[i % (sizeof k_prose_words - 1)];
+    return prose;
+}
+
+struct t_literal_formats {
+    static constexpr t_prose_4k prose = prose_4k();
+    static constexpr const char (&zo)[sizeof prose.text] = prose.text;
+    static constexpr const char (&fmt)[sizeof prose.text] = prose.text;
+};
+
+// Argument sets of the integer mix: signs, extremes, every digit count. The
+// "%+d" value is never 0, which this engine writes without a sign, and no
+// value is INT_MIN, which stb_sprintf 1.10 gets wrong.
+struct t_mix {
+    int d;
+    unsigned u, x, big_x, o, sharp_x; // sharp_x never 0: "%#x" of 0 is "0x" here
+    int left, zero, plus;
+};
+
+inline const t_mix g_mix[] = {
+    {42,          42u,         255u,        255u,        8u,            255u,        -42,     42,       7          },
+    {-1,          4294967295u, 0xdeadbeefu, 0xdeadbeefu, 0777u,         0x10u,       123456,  -123456,  -7         },
+    {INT_MIN + 1, 0u,          0u,          0u,          0u,            1u,          INT_MAX, -INT_MAX, 1          },
+    {1000000,     3000000000u, 0x7fu,       0xabcu,      012345u,       0xffffffffu, 5,       5,        INT_MAX    },
+    {-999,        65536u,      0x10000u,    0xcafeu,     037777777777u, 0x80u,       -1,      0,        -2147483647},
+};
+
+// A call of one library on one row, by the kind of arguments the row takes.
+template <class L> void log_line(const t_row *r, int, std::string *keep) {
+    emit(L(), r, keep, r->num, 8, r->str.c_str());
+}
+
+template <class L> void int_mix(const t_row *r, int v, std::string *keep) {
+    const t_mix &m = g_mix[v];
+    emit(L(), r, keep, m.d, m.u, m.x, m.big_x, m.o, m.sharp_x, m.left, m.zero, m.plus);
+}
+
+template <class L> void three_strings(const t_row *r, int, std::string *keep) {
+    const char *s = r->str.c_str();
+    emit(L(), r, keep, s, s, s);
+}
+
+template <class L> void no_argument(const t_row *r, int, std::string *keep) {
+    emit(L(), r, keep);
+}
+
+template <class L> void one_string(const t_row *r, int, std::string *keep) {
+    emit(L(), r, keep, r->str.c_str());
+}
+
+// The row's string without its first variants - 1 - v bytes: one length for
+// each argument set, the longest last.
+template <class L> void string_suffix(const t_row *r, int v, std::string *keep) {
+    emit(L(), r, keep, r->str.c_str() + (r->variants - 1 - v));
+}
+
+template <class L> void one_int(const t_row *r, int, std::string *keep) {
+    emit(L(), r, keep, r->num);
+}
+
+// Writes to the row's descriptor, or, to check the text, through a pipe.
+template <class L> void log_to_fd(const t_row *r, int, std::string *keep) {
+    int ends[2] = {-1, r->fd};
+    if (keep && pipe(ends) != 0)
+        abort();
+    emit_fd(L(), ends[1], r, r->num, 8, r->str.c_str());
+    if (!keep)
+        return;
+    close(ends[1]);
+    char buf[4096];
+    ssize_t got;
+    keep->clear();
+    while ((got = read(ends[0], buf, sizeof buf)) > 0)
+        keep->append(buf, (size_t)got);
+    close(ends[0]);
+}
+
+#endif
