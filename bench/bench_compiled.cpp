@@ -53,7 +53,8 @@ static void emit(t_on<t_fmt_compiled_bounded, F>, const t_row *, std::string *ke
     bench_keep_bounded(keep, buf, (int)(end - buf));
 }
 
-template <class F, class... A> static void emit_fd(t_on<t_zo_hpp, F>, int fd, const t_row *, A... a) {
+template <class F, class... A>
+static void emit_fd(t_on<t_zo_hpp, F>, int fd, const t_row *, A... a) {
     zo::dprint(fd, F::zo, a...);
 }
 
@@ -72,22 +73,29 @@ struct t_compiled_row {
     t_call bounded[2]; // the same into the buffer; null: none
 };
 
-#define CALLS(kind, F) {kind<t_on<t_zo_hpp, F>>, kind<t_on<t_fmt_compiled, F>>}
+#define CALLS(kind, F)                                                                             \
+    { kind<t_on<t_zo_hpp, F>>, kind<t_on<t_fmt_compiled, F>> }
 #define BOUNDED(kind, F)                                                                           \
     { kind<t_on<t_zo_hpp_bounded, F>>, kind<t_on<t_fmt_compiled_bounded, F>> }
 
+#define NO_BOUNDED                                                                                 \
+    { nullptr, nullptr }
+
+// clang-format aligns rows made of macros badly.
+// clang-format off
 static const t_compiled_row g_compiled_rows[] = {
     {"log_line",         CALLS(log_line, t_log_formats),          BOUNDED(log_line, t_log_formats)},
     {"int_mix",          CALLS(int_mix, t_mix_formats),           BOUNDED(int_mix, t_mix_formats)},
     {"strings_short",    CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
-    {"strings_1K",       CALLS(three_strings, t_strings_formats), {nullptr, nullptr}},
-    {"literal_4K",       CALLS(no_argument, t_literal_formats),   {nullptr, nullptr}},
-    {"string_1M",        CALLS(one_string, t_string_formats),     {nullptr, nullptr}},
-    {"string_1020_1040", CALLS(string_suffix, t_string_formats),  {nullptr, nullptr}},
-    {"wide_100000",      CALLS(one_int, t_wide_formats),          {nullptr, nullptr}},
+    {"strings_1K",       CALLS(three_strings, t_strings_formats), NO_BOUNDED},
+    {"literal_4K",       CALLS(no_argument, t_literal_formats),   NO_BOUNDED},
+    {"string_1M",        CALLS(one_string, t_string_formats),     NO_BOUNDED},
+    {"string_1020_1040", CALLS(string_suffix, t_string_formats),  NO_BOUNDED},
+    {"wide_100000",      CALLS(one_int, t_wide_formats),          NO_BOUNDED},
     {"colour",           CALLS(one_string, t_colour_formats),     BOUNDED(one_string, t_colour_formats)},
-    {"dprintf_log",      CALLS(log_to_fd, t_log_formats),         {nullptr, nullptr}},
+    {"dprintf_log",      CALLS(log_to_fd, t_log_formats),         NO_BOUNDED},
 };
+// clang-format on
 
 void bench_add_compiled(t_row *row) {
     static const t_lib libs[] = {LIB_ZO_HPP, LIB_FMT_COMPILED};
