@@ -82,40 +82,40 @@ inline const t_mix g_mix[] = {
 };
 
 // A call of one library on one row, by the kind of arguments the row takes.
-template <class L> void log_line(const t_row *r, int, std::string *keep) {
+template <class L> static void log_line(const t_row *r, int, std::string *keep) {
     emit(L(), r, keep, r->num, 8, r->str.c_str());
 }
 
-template <class L> void int_mix(const t_row *r, int v, std::string *keep) {
+template <class L> static void int_mix(const t_row *r, int v, std::string *keep) {
     const t_mix &m = g_mix[v];
     emit(L(), r, keep, m.d, m.u, m.x, m.big_x, m.o, m.sharp_x, m.left, m.zero, m.plus);
 }
 
-template <class L> void three_strings(const t_row *r, int, std::string *keep) {
+template <class L> static void three_strings(const t_row *r, int, std::string *keep) {
     const char *s = r->str.c_str();
     emit(L(), r, keep, s, s, s);
 }
 
-template <class L> void no_argument(const t_row *r, int, std::string *keep) {
+template <class L> static void no_argument(const t_row *r, int, std::string *keep) {
     emit(L(), r, keep);
 }
 
-template <class L> void one_string(const t_row *r, int, std::string *keep) {
+template <class L> static void one_string(const t_row *r, int, std::string *keep) {
     emit(L(), r, keep, r->str.c_str());
 }
 
 // The row's string without its first variants - 1 - v bytes: one length for
 // each argument set, the longest last.
-template <class L> void string_suffix(const t_row *r, int v, std::string *keep) {
+template <class L> static void string_suffix(const t_row *r, int v, std::string *keep) {
     emit(L(), r, keep, r->str.c_str() + (r->variants - 1 - v));
 }
 
-template <class L> void one_int(const t_row *r, int, std::string *keep) {
+template <class L> static void one_int(const t_row *r, int, std::string *keep) {
     emit(L(), r, keep, r->num);
 }
 
 // Writes to the row's descriptor, or, to check the text, through a pipe.
-template <class L> void log_to_fd(const t_row *r, int, std::string *keep) {
+template <class L> static void log_to_fd(const t_row *r, int, std::string *keep) {
     int ends[2] = {-1, r->fd};
     if (keep && pipe(ends) != 0)
         abort();
