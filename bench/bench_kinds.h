@@ -11,58 +11,60 @@
 #include <unistd.h>
 
 // The formats that are constants, in zo's language and in {fmt}'s: the rows
-// read them at run time, the compiled calls take them as constants.
+// read them at run time, the compiled calls take them as constants. zo's are
+// pointers to literals: zo.hpp tests its format for null while compiling,
+// which GCC cannot do for a named array under -fno-delete-null-pointer-checks
+// (that the sanitizers imply); FMT_COMPILE wants an array.
 struct t_log_formats {
-    static constexpr char zo[] = "==%i== received %i bytes: [%s]\n";
+    static constexpr const char *zo = "==%i== received %i bytes: [%s]\n";
     static constexpr char fmt[] = "=={}== received {} bytes: [{}]\n";
 };
 
 struct t_mix_formats {
-    static constexpr char zo[] = "%d %u %x %X %o %#x %-10d|%010d|%+d";
+    static constexpr const char *zo = "%d %u %x %X %o %#x %-10d|%010d|%+d";
     static constexpr char fmt[] = "{} {} {:x} {:X} {:o} {:#x} {:<10}|{:010}|{:+}";
 };
 
 struct t_strings_formats {
-    static constexpr char zo[] = "%s %-20s|%.5s";
+    static constexpr const char *zo = "%s %-20s|%.5s";
     static constexpr char fmt[] = "{} {:<20}|{:.5}";
 };
 
 struct t_string_formats {
-    static constexpr char zo[] = "%s";
+    static constexpr const char *zo = "%s";
     static constexpr char fmt[] = "{}";
 };
 
 struct t_wide_formats {
-    static constexpr char zo[] = "%100000d";
+    static constexpr const char *zo = "%100000d";
     static constexpr char fmt[] = "{:100000}";
 };
 
 struct t_colour_formats {
-    static constexpr char zo[] = "{red}%s{eoc}";
+    static constexpr const char *zo = "{red}%s{eoc}";
     static constexpr char fmt[] = "\033[31m{}\033[0m";
 };
 
 // Plain text without '%', '{' or '}', so that it is a literal for every
-// library: a sentence repeated up to the length.
-static constexpr char k_prose_words[] = "The quick brown fox jumps over the lazy dog; pack my box "
-                                        "with five dozen liquor jugs.\n";
+// library: a sentence repeated up to the length, 4 KB of it as one literal.
+#define PROSE_1                                                                                    \
+    "The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.\n"
+#define PROSE_2  PROSE_1 PROSE_1
+#define PROSE_4  PROSE_2 PROSE_2
+#define PROSE_8  PROSE_4 PROSE_4
+#define PROSE_16 PROSE_8 PROSE_8
+#define PROSE_32 PROSE_16 PROSE_16
+#define PROSE_4K                                                                                   \
+    PROSE_32 PROSE_8 PROSE_4 PROSE_2 PROSE_1                                                       \
+        "The quick brown fox jumps over the lazy dog; pack my b"
 
-struct t_prose_4k {
-    char text[4096 + 1];
-};
-
-constexpr t_prose_4k prose_4k() {
-    t_prose_4k prose = {};
-    for (size_t i = 0; i < sizeof prose.text - 1; i++)
-        prose.text[i] = k_prose_words[i % (sizeof k_prose_words - 1)];
-    return prose;
-}
+static constexpr char k_prose_words[] = PROSE_1;
 
 struct t_literal_formats {
-    static constexpr t_prose_4k prose = prose_4k();
-    static constexpr const char (&zo)[sizeof prose.text] = prose.text;
-    static constexpr const char (&fmt)[sizeof prose.text] = prose.text;
+    static constexpr const char *zo = PROSE_4K;
+    static constexpr char fmt[] = PROSE_4K;
 };
+static_assert(sizeof t_literal_formats::fmt - 1 == 4096, "a 4 KB literal");
 
 // Argument sets of the integer mix: signs, extremes, every digit count. The
 // "%+d" value is never 0, which this engine writes without a sign, and no

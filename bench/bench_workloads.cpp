@@ -62,8 +62,10 @@ template <class... A> static void emit(t_stb, const t_row *r, std::string *keep,
 }
 
 // The four ways of writing one text into a caller's buffer, each terminated.
-// The buffer is seen as used, so no write to it can be dropped.
-void bench_keep_bounded(std::string *keep, char *buf, int n) {
+// The buffer is seen as used, so no write to it can be dropped. The pointer
+// is const: given a pointer it may change, GCC's code under ASan takes a
+// wrong one back after DoNotOptimize.
+void bench_keep_bounded(std::string *keep, char *const buf, int n) {
     benchmark::DoNotOptimize(buf);
     benchmark::ClobberMemory();
     if (keep)
