@@ -22,6 +22,7 @@ static void serve(int conn) {
         chunk[n - 1] = '\0';
         int len = snprintf(line, sizeof line, "==%i== received %i bytes: [%s]\n", (int)getpid(),
                            (int)n, chunk);
+        /* A line that cannot be written is dropped, as the server drops it. */
         if (write(1, line, (size_t)len) < 0)
             continue;
     }
