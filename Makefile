@@ -72,7 +72,7 @@ bench:
 bench-server:
 	@$(NEEDS) bench-server
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target server zo_loadgen
+	cmake --build $(BUILD) -j $(JOBS) --target server zo_loadgen zo_minlog
 	bench/bench_server.sh $(BUILD)/bin
 
 # zo-check against clang-14 -fsyntax-only and gcc -O0 -c of the same units.

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_COUNT };
+// The C roads with a format read at run time first, then the C++ calls whose
+// format is a constant: zo.hpp's, checked while compiling, and {fmt}'s
+// FMT_COMPILE. A row leaves a library's call null where it has none.
+enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_ZO_HPP, LIB_FMT_COMPILED, LIB_COUNT };
 
 // The caller's buffer of the bounded rows (zo_snprintf and its peers).
 enum { BENCH_BUFFER = 256 };
@@ -29,7 +32,7 @@ struct t_row {
     int fd;                    // destination of the descriptor rows
     int variants;              // argument sets cycled through, one per call
     bool scaling;              // part of the scaling series: judged per byte
-    t_call call[LIB_COUNT];    // an owned text (asprintf) or a descriptor
+    t_call call[LIB_COUNT];    // an owned text (asprintf) or a descriptor; null: none
     t_call bounded[LIB_COUNT]; // into a BENCH_BUFFER-byte buffer; null: not timed so
     double bytes;              // mean text length over the variants, from the check
 };
@@ -41,11 +44,19 @@ extern const char *const g_bounded_names[LIB_COUNT]; // "zo_snprintf", "snprintf
 int stb_asprintf(char **out, const char *format, ...);
 int stb_dprintf(int fd, const char *format, ...);
 
+// A bounded call's text, n the length it returned: what the buffer holds.
+void bench_keep_bounded(std::string *keep, char *buf, int n);
+
+// Fills the row's calls of the libraries whose format is a constant, when
+// the row has such a format.
+void bench_add_compiled(t_row *row);
+
 // Every row of the benchmark; the descriptor rows write to devnull.
 std::vector<t_row> bench_workloads(int devnull);
 
 // Stops the process when the libraries give different texts for the row, in
-// any of its ways; sets its mean text length.
+// any of its ways (a bounded call holds the first BENCH_BUFFER - 1 bytes);
+// sets its mean text length.
 void bench_check(t_row *row);
 
 // Median ratios of paired rounds, by row, way and the two libraries.

@@ -33,9 +33,11 @@ static void register_call(const t_row *row, const char *lib_name, t_call call) {
 static void register_rows(const std::vector<t_row> &rows) {
     for (const t_row &row : rows) {
         for (int lib = 0; lib < LIB_COUNT; lib++)
-            register_call(&row, g_lib_names[lib], row.call[lib]);
-        for (int lib = 0; lib < LIB_COUNT && row.bounded[lib]; lib++)
-            register_call(&row, g_bounded_names[lib], row.bounded[lib]);
+            if (row.call[lib])
+                register_call(&row, g_lib_names[lib], row.call[lib]);
+        for (int lib = 0; lib < LIB_COUNT; lib++)
+            if (row.bounded[lib])
+                register_call(&row, g_bounded_names[lib], row.bounded[lib]);
     }
 }
 

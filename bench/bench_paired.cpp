@@ -46,26 +46,29 @@ static std::string ratio_key(const t_row &row, const char *const *names, int a, 
     return row.name + "/" + names[a] + "/" + names[b];
 }
 
-// Every ratio a/b of one row's calls (row.call or row.bounded, named by names).
+// Every ratio a/b of one row's calls (row.call or row.bounded, named by names)
+// between the libraries that have one.
 static void pair_calls(const t_row &row, const t_call *calls, const char *const *names,
                        t_ratios *out) {
     long count[LIB_COUNT];
     for (int lib = 0; lib < LIB_COUNT; lib++)
-        count[lib] = batch_calls(&row, calls[lib]);
+        count[lib] = calls[lib] ? batch_calls(&row, calls[lib]) : 0;
     std::vector<double> ratios[LIB_COUNT][LIB_COUNT];
     for (int round = 0; round < PAIRED_ROUNDS; round++) {
         double ns[LIB_COUNT];
         for (int i = 0; i < LIB_COUNT; i++) {
             int lib = (round + i) % LIB_COUNT;
-            ns[lib] = batch_ns(&row, calls[lib], count[lib]);
+            ns[lib] = calls[lib] ? batch_ns(&row, calls[lib], count[lib]) : -1;
         }
         for (int a = 0; a < LIB_COUNT; a++)
             for (int b = 0; b < LIB_COUNT; b++)
-                ratios[a][b].push_back(ns[a] / ns[b]);
+                if (ns[a] >= 0 && ns[b] > 0)
+                    ratios[a][b].push_back(ns[a] / ns[b]);
     }
     for (int a = 0; a < LIB_COUNT; a++)
         for (int b = 0; b < LIB_COUNT; b++)
-            (*out)[ratio_key(row, names, a, b)] = median(ratios[a][b]);
+            if (!ratios[a][b].empty())
+                (*out)[ratio_key(row, names, a, b)] = median(ratios[a][b]);
 }
 
 void paired_run(const std::vector<t_row> &rows, t_ratios *out) {

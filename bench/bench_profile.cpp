@@ -1,8 +1,10 @@
 // zo_profile: one workload of zo_bench run a given number of times by one
 // library, for a profiler; callgrind counts the instructions of each call:
 //   valgrind --tool=callgrind build/bin/zo_profile int_mix zo 100000
-// Libraries: zo libc fmt stb, or zo_snprintf snprintf format_to_n stbsp_snprintf
-// for the bounded calls. The workload is checked first, as in zo_bench.
+// Libraries: zo libc fmt stb zo.hpp fmt.comp, or zo_snprintf snprintf
+// format_to_n stbsp_snprintf zo::format_to fmt.comp_to for the bounded calls.
+// The workload is checked first, as in zo_bench. `zo_profile --check` checks
+// every workload and exits (make test runs it).
 #include "bench.h"
 
 #include <fcntl.h>
@@ -22,7 +24,19 @@ static t_call call_named(const t_row &row, const char *name) {
     return nullptr;
 }
 
+// Stops the process at the first workload whose texts differ.
+static int check_all(const std::vector<t_row> &rows) {
+    for (t_row row : rows)
+        bench_check(&row);
+    printf("all %zu workloads give the same text in every library and way\n", rows.size());
+    return 0;
+}
+
 int main(int argc, char **argv) {
+    if (argc == 2 && strcmp(argv[1], "--check") == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        return check_all(bench_workloads(devnull));
+    }
     if (argc != 4) {
         fprintf(stderr, "usage: %s <workload> <library> <calls>\n", argv[0]);
         return 2;

@@ -8,9 +8,17 @@
 # Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, OPEN_LOOP may be set)
 set -euo pipefail
 
+# The yardstick of the server is zo_minlog, the plain C fork-per-connection
+# logger (snprintf, one write, exit(0)). Under a window the two run in ROUNDS
+# paired rounds (default 5), their order alternating, and a row shows their
+# median rates and the median of the rounds' ratios, so a load that moves
+# between rounds moves both; socat runs once. The open-loop rows run each
+# program once and leave zo_minlog out.
+
 bin=${1:-build/bin}
 connections=${CONNECTIONS:-2000}
 window=${WINDOW:-32}
+rounds=${ROUNDS:-5}
 open_loop=${OPEN_LOOP:-0}
 work=$(mktemp -d)
 peer_pid=""
@@ -24,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in "$bin/server" "$bin/zo_loadgen"; do
+for tool in "$bin/server" "$bin/zo_minlog" "$bin/zo_loadgen"; do
     [ -x "$tool" ] || { echo "bench_server: $tool is not built" >&2; exit 1; }
 done
 command -v socat >/dev/null || { echo "bench_server: socat is not installed" >&2; exit 1; }
@@ -61,6 +69,7 @@ wait_listening() {
 
 start_peer() { # kind port fifo
     case $1 in
+    minlog) "$bin/zo_minlog" "$2" >"$3" & ;;
     server) "$bin/server" "$2" >"$3" & ;;
     socat) socat -u "TCP-LISTEN:$2,fork,reuseaddr,backlog=42" STDOUT >"$3" & ;;
     esac
@@ -69,12 +78,12 @@ start_peer() { # kind port fifo
 
 whole_lines() { # kind log
     case $1 in
-    server) grep -cE '^==[0-9]+== received 8 bytes: \[bonjour\]$' "$2" || true ;;
+    server | minlog) grep -cE '^==[0-9]+== received 8 bytes: \[bonjour\]$' "$2" || true ;;
     socat) grep -cx 'bonjour' "$2" || true ;;
     esac
 }
 
-# One run of the kind under the load; sets rate, lines and whole.
+# One run of the kind under the load; sets rate and whole.
 measure() { # kind senders window
     local port fifo log result
     port=$(free_port)
@@ -91,22 +100,54 @@ measure() { # kind senders window
     peer_pid=""
     exec 3>&-
     rate=$(sed -n 's/.*per_second=\([0-9]*\).*/\1/p' <<<"$result")
-    lines=$(wc -l <"$log")
     whole=$(whole_lines "$1" "$log")
 }
 
-# Each figure is printed as soon as it is measured, the row's end with the last.
-row() { # label senders window
-    local s c
+median() { # numbers...
+    printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }'
+}
+
+ratio() { # a b
+    awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'
+}
+
+least() { # numbers...
+    printf "%s\n" "$@" | sort -g | head -n 1
+}
+
+# Rounds of the server and zo_minlog in turn (none: the server once), then
+# socat once; each figure is printed as soon as it is known, the row's end
+# with the last.
+row() { # label senders window rounds
+    local i kind order server=() minlog=() ratios=() server_whole=() minlog_whole=()
     printf "%-26s | " "$1"
-    measure server "$2" "$3"
-    s=("${rate:-0}" "$lines" "$whole")
-    printf "%10s | " "${s[0]}"
+    for ((i = 0; i < ${4} || i == 0; i++)); do
+        order="server minlog"
+        ((i % 2 == 0)) || order="minlog server"
+        ((${4} > 0)) || order=server
+        for kind in $order; do
+            measure "$kind" "$2" "$3"
+            if [ "$kind" = server ]; then
+                server+=("${rate:-0}") server_whole+=("$whole")
+            else
+                minlog+=("${rate:-0}") minlog_whole+=("$whole")
+            fi
+        done
+        ((${4} == 0)) || ratios+=("$(ratio "${server[i]}" "${minlog[i]}")")
+    done
+    local s m r="-" least_minlog="-"
+    s=$(median "${server[@]}")
+    m="-"
+    if ((${4} > 0)); then
+        m=$(median "${minlog[@]}")
+        r=$(printf "%.2fx" "$(median "${ratios[@]}")")
+        least_minlog=$(least "${minlog_whole[@]}")
+    fi
+    printf "%10s | %10s | " "$s" "$m"
     measure socat "$2" "$3"
-    c=("${rate:-0}" "$lines" "$whole")
-    printf "%10s | %8.2fx | %5s/%-5s whole %5s | %5s/%-5s whole %5s\n" "${c[0]}" \
-        "$(awk -v a="${s[0]}" -v b="${c[0]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
-        "${s[1]}" "$connections" "${s[2]}" "${c[1]}" "$connections" "${c[2]}"
+    printf "%10s | %10s | %8.2fx | %5s %5s %5s of %s\n" "${rate:-0}" "$r" \
+        "$(ratio "$s" "${rate:-0}")" "$(least "${server_whole[@]}")" "$least_minlog" "$whole" \
+        "$connections"
 }
 
 # About 50 connections a second get through an open loop: four such runs.
@@ -123,12 +164,14 @@ if [ "$open_loop" = 1 ]; then
 else
     echo "2 rows, a few seconds (OPEN_LOOP=1 adds the open-loop rows, about $open_loop_time more)"
 fi
-echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second"
-printf "%-26s | %10s | %10s | %8s | %-23s | %s\n" "load" "server" "socat" "srv/socat" \
-    "server lines" "socat lines"
-row "1 sender, window $window" 1 "$window"
-row "8 senders, window $window" 8 "$window"
+echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second," \
+    "medians of $rounds rounds"
+echo "(whole lines: the fewest in a round of the server, zo_minlog and socat)"
+printf "%-26s | %10s | %10s | %10s | %10s | %9s | %s\n" "load" "server" "zo_minlog" "socat" \
+    "srv/minlog" "srv/socat" "whole lines"
+row "1 sender, window $window" 1 "$window" "$rounds"
+row "8 senders, window $window" 8 "$window" "$rounds"
 if [ "$open_loop" = 1 ]; then
-    row "1 sender, open loop" 1 0
-    row "8 senders, open loop" 8 0
+    row "1 sender, open loop" 1 0 0
+    row "8 senders, open loop" 8 0 0
 fi

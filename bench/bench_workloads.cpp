@@ -2,6 +2,7 @@
 // rows (formats and arguments) and the check that every library makes the
 // same text for them.
 #include "bench.h"
+#include "bench_kinds.h"
 
 #include "zo.h"
 
@@ -15,9 +16,9 @@
 #include <string.h>
 #include <unistd.h>
 
-const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb"};
-const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf", "snprintf", "format_to_n",
-                                                "stbsp_snprintf"};
+const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb", "zo.hpp", "fmt.comp"};
+const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",    "snprintf",      "format_to_n",
+                                                "stbsp_snprintf", "zo::format_to", "fmt.comp_to"};
 
 struct t_zo {};
 struct t_libc {};
@@ -61,8 +62,10 @@ template <class... A> static void emit(t_stb, const t_row *r, std::string *keep,
 }
 
 // The four ways of writing one text into a caller's buffer, each terminated.
-// The buffer is seen as used, so no write to it can be dropped.
-static void keep_bounded(std::string *keep, char *buf, int n) {
+// The buffer is seen as used, so no write to it can be dropped. The pointer
+// is const: given a pointer it may change, GCC's code under ASan takes a
+// wrong one back after DoNotOptimize.
+void bench_keep_bounded(std::string *keep, char *const buf, int n) {
     benchmark::DoNotOptimize(buf);
     benchmark::ClobberMemory();
     if (keep)
@@ -71,12 +74,12 @@ static void keep_bounded(std::string *keep, char *buf, int n) {
 
 template <class... A> static void emit(t_zo_bounded, const t_row *r, std::string *keep, A... a) {
     char buf[BENCH_BUFFER];
-    keep_bounded(keep, buf, zo_snprintf(buf, sizeof buf, r->zfmt.c_str(), a...));
+    bench_keep_bounded(keep, buf, zo_snprintf(buf, sizeof buf, r->zfmt.c_str(), a...));
 }
 
 template <class... A> static void emit(t_libc_bounded, const t_row *r, std::string *keep, A... a) {
     char buf[BENCH_BUFFER];
-    keep_bounded(keep, buf, snprintf(buf, sizeof buf, r->cfmt.c_str(), a...));
+    bench_keep_bounded(keep, buf, snprintf(buf, sizeof buf, r->cfmt.c_str(), a...));
 }
 
 // format_to_n leaves the terminator to its caller.
@@ -84,12 +87,12 @@ template <class... A> static void emit(t_fmt_bounded, const t_row *r, std::strin
     char buf[BENCH_BUFFER];
     auto end = fmt::format_to_n(buf, sizeof buf - 1, fmt::runtime(r->ffmt), a...);
     *end.out = '\0';
-    keep_bounded(keep, buf, (int)end.size);
+    bench_keep_bounded(keep, buf, (int)end.size);
 }
 
 template <class... A> static void emit(t_stb_bounded, const t_row *r, std::string *keep, A... a) {
     char buf[BENCH_BUFFER];
-    keep_bounded(keep, buf, stbsp_snprintf(buf, (int)sizeof buf, r->cfmt.c_str(), a...));
+    bench_keep_bounded(keep, buf, stbsp_snprintf(buf, (int)sizeof buf, r->cfmt.c_str(), a...));
 }
 
 // The four ways of writing one text to a descriptor.
@@ -109,67 +112,6 @@ template <class... A> static void emit_fd(t_fmtlib, int fd, const t_row *r, A...
 
 template <class... A> static void emit_fd(t_stb, int fd, const t_row *r, A... a) {
     stb_dprintf(fd, r->cfmt.c_str(), a...);
-}
-
-// Argument sets of the integer mix: signs, extremes, every digit count. The
-// "%+d" value is never 0, which this engine writes without a sign, and no
-// value is INT_MIN, which stb_sprintf 1.10 gets wrong.
-struct t_mix {
-    int d;
-    unsigned u, x, big_x, o, sharp_x; // sharp_x never 0: "%#x" of 0 is "0x" here
-    int left, zero, plus;
-};
-
-static const t_mix g_mix[] = {
-    {42,          42u,         255u,        255u,        8u,            255u,        -42,     42,       7          },
-    {-1,          4294967295u, 0xdeadbeefu, 0xdeadbeefu, 0777u,         0x10u,       123456,  -123456,  -7         },
-    {INT_MIN + 1, 0u,          0u,          0u,          0u,            1u,          INT_MAX, -INT_MAX, 1          },
-    {1000000,     3000000000u, 0x7fu,       0xabcu,      012345u,       0xffffffffu, 5,       5,        INT_MAX    },
-    {-999,        65536u,      0x10000u,    0xcafeu,     037777777777u, 0x80u,       -1,      0,        -2147483647},
-};
-
-// A call of one library on one row, by the kind of arguments the row takes.
-template <class L> static void log_line(const t_row *r, int, std::string *keep) {
-    emit(L(), r, keep, r->num, 8, r->str.c_str());
-}
-
-template <class L> static void int_mix(const t_row *r, int v, std::string *keep) {
-    const t_mix &m = g_mix[v];
-    emit(L(), r, keep, m.d, m.u, m.x, m.big_x, m.o, m.sharp_x, m.left, m.zero, m.plus);
-}
-
-template <class L> static void three_strings(const t_row *r, int, std::string *keep) {
-    const char *s = r->str.c_str();
-    emit(L(), r, keep, s, s, s);
-}
-
-template <class L> static void no_argument(const t_row *r, int, std::string *keep) {
-    emit(L(), r, keep);
-}
-
-template <class L> static void one_string(const t_row *r, int, std::string *keep) {
-    emit(L(), r, keep, r->str.c_str());
-}
-
-template <class L> static void one_int(const t_row *r, int, std::string *keep) {
-    emit(L(), r, keep, r->num);
-}
-
-// Writes to the row's descriptor, or, to check the text, through a pipe.
-template <class L> static void log_to_fd(const t_row *r, int, std::string *keep) {
-    int ends[2] = {-1, r->fd};
-    if (keep && pipe(ends) != 0)
-        abort();
-    emit_fd(L(), ends[1], r, r->num, 8, r->str.c_str());
-    if (!keep)
-        return;
-    close(ends[1]);
-    char buf[4096];
-    ssize_t got;
-    keep->clear();
-    while ((got = read(ends[0], buf, sizeof buf)) > 0)
-        keep->append(buf, (size_t)got);
-    close(ends[0]);
 }
 
 // The four libraries' calls of one kind, in the row's table for one way.
@@ -199,33 +141,29 @@ static t_row new_row(const char *name, const std::string &zfmt, const std::strin
 
 // Plain text without '%', '{' or '}', so that it is a literal for every library.
 static std::string prose(size_t n) {
-    static const char words[] = "The quick brown fox jumps over the lazy dog; pack my box "
-                                "with five dozen liquor jugs.\n";
     std::string text;
     while (text.size() < n)
-        text.append(words, sizeof words - 1);
+        text.append(k_prose_words, sizeof k_prose_words - 1);
     text.resize(n);
     return text;
 }
 
 static void add_workloads(std::vector<t_row> &rows, int devnull) {
-    const char *log = "==%i== received %i bytes: [%s]\n";
-    t_row r = new_row("log_line", log, log, "=={}== received {} bytes: [{}]\n");
+    t_row r = new_row("log_line", t_log_formats::zo, t_log_formats::zo, t_log_formats::fmt);
     r.num = (int)getpid();
     r.str = "bonjour";
     SET_CALLS(r, log_line);
     SET_BOUNDED_CALLS(r, log_line);
     rows.push_back(r);
 
-    const char *mix = "%d %u %x %X %o %#x %-10d|%010d|%+d";
-    r = new_row("int_mix", mix, mix, "{} {} {:x} {:X} {:o} {:#x} {:<10}|{:010}|{:+}");
+    r = new_row("int_mix", t_mix_formats::zo, t_mix_formats::zo, t_mix_formats::fmt);
     r.variants = (int)(sizeof g_mix / sizeof g_mix[0]);
     SET_CALLS(r, int_mix);
     SET_BOUNDED_CALLS(r, int_mix);
     rows.push_back(r);
 
-    const char *strs = "%s %-20s|%.5s";
-    r = new_row("strings_short", strs, strs, "{} {:<20}|{:.5}");
+    r = new_row("strings_short", t_strings_formats::zo, t_strings_formats::zo,
+                t_strings_formats::fmt);
     r.str = "bonjour";
     SET_CALLS(r, three_strings);
     t_row longer = r;
@@ -235,32 +173,64 @@ static void add_workloads(std::vector<t_row> &rows, int devnull) {
     longer.str = prose(1024);
     rows.push_back(longer);
 
-    r = new_row("literal_4K", prose(4096), prose(4096), prose(4096));
+    r = new_row("literal_4K", t_literal_formats::zo, t_literal_formats::zo, t_literal_formats::fmt);
     SET_CALLS(r, no_argument);
     rows.push_back(r);
 
-    r = new_row("string_1M", "%s", "%s", "{}");
+    r = new_row("string_1M", t_string_formats::zo, t_string_formats::zo, t_string_formats::fmt);
     r.str = prose(1 << 20);
     SET_CALLS(r, one_string);
     rows.push_back(r);
 
-    r = new_row("wide_100000", "%100000d", "%100000d", "{:100000}");
+    // Texts of 1020 to 1040 bytes, one per argument set: the heap block of
+    // each, with its terminator and any slack, is on one side or the other
+    // of the C library's 1032-byte thread-cache class.
+    r = new_row("string_1020_1040", t_string_formats::zo, t_string_formats::zo,
+                t_string_formats::fmt);
+    r.variants = 21;
+    r.str = prose(1040);
+    SET_CALLS(r, string_suffix);
+    rows.push_back(r);
+
+    r = new_row("wide_100000", t_wide_formats::zo, t_wide_formats::zo, t_wide_formats::fmt);
     r.num = 42;
     SET_CALLS(r, one_int);
     rows.push_back(r);
 
-    r = new_row("colour", "{red}%s{eoc}", "\033[31m%s\033[0m", "\033[31m{}\033[0m");
+    r = new_row("colour", t_colour_formats::zo, "\033[31m%s\033[0m", t_colour_formats::fmt);
     r.str = "bonjour";
     SET_CALLS(r, one_string);
     SET_BOUNDED_CALLS(r, one_string);
     rows.push_back(r);
 
-    r = new_row("dprintf_log", log, log, "=={}== received {} bytes: [{}]\n");
+    r = new_row("dprintf_log", t_log_formats::zo, t_log_formats::zo, t_log_formats::fmt);
     r.num = (int)getpid();
     r.str = "bonjour";
     r.fd = devnull;
     SET_CALLS(r, log_to_fd);
     rows.push_back(r);
+}
+
+// A template such as JSON or HTML read at run time: a '{' every 20 bytes that
+// is no colour tag, and no '%'. {fmt} reads its braces doubled.
+static t_row brace_row(size_t kilobytes) {
+    static const char unit[] = "{\"id\": 7, \"on\": 12} ";
+    static_assert(sizeof unit - 1 == 20, "one brace every 20 bytes");
+    std::string text, doubled;
+    while (text.size() < kilobytes * 1024)
+        text += unit;
+    text.resize(kilobytes * 1024);
+    for (char c : text) {
+        doubled += c;
+        if (c == '{' || c == '}')
+            doubled += c;
+    }
+    std::string size = kilobytes % 1024 ? std::to_string(kilobytes) + "K" : "1M";
+    t_row r = new_row(("brace_" + size).c_str(), text, text, doubled);
+    r.scaling = true;
+    SET_CALLS(r, no_argument);
+    SET_BOUNDED_CALLS(r, no_argument);
+    return r;
 }
 
 static void add_scaling(std::vector<t_row> &rows) {
@@ -282,6 +252,9 @@ static void add_scaling(std::vector<t_row> &rows) {
         SET_CALLS(r, one_int);
         rows.push_back(r);
     }
+    static const size_t brace_kilobytes[] = {100, 200, 400, 800, 1024};
+    for (size_t kb : brace_kilobytes)
+        rows.push_back(brace_row(kb));
 }
 
 static void show_excerpt(const char *who, const std::string &text, size_t at) {
@@ -305,22 +278,27 @@ static void stop_on_difference(const t_row &row, int variant, const char *who,
     exit(1);
 }
 
-// Same text everywhere, and the mean text length. A bounded call must give
-// the whole text too: its row fits the buffer.
+// Same text everywhere, and the mean text length. A bounded call gives the
+// text as far as the buffer holds it.
 void bench_check(t_row *row) {
     double total = 0;
     for (int v = 0; v < row->variants; v++) {
         std::string texts[LIB_COUNT];
-        for (int lib = 0; lib < LIB_COUNT; lib++)
+        for (int lib = 0; lib < LIB_COUNT; lib++) {
+            if (!row->call[lib])
+                continue;
             row->call[lib](row, v, &texts[lib]);
-        for (int lib = 1; lib < LIB_COUNT; lib++)
             if (texts[lib] != texts[LIB_ZO])
                 stop_on_difference(*row, v, g_lib_names[lib], texts[LIB_ZO], texts[lib]);
-        for (int lib = 0; lib < LIB_COUNT && row->bounded[lib]; lib++) {
+        }
+        std::string held = texts[LIB_ZO].substr(0, BENCH_BUFFER - 1);
+        for (int lib = 0; lib < LIB_COUNT; lib++) {
             std::string text;
+            if (!row->bounded[lib])
+                continue;
             row->bounded[lib](row, v, &text);
-            if (text != texts[LIB_ZO])
-                stop_on_difference(*row, v, g_bounded_names[lib], texts[LIB_ZO], text);
+            if (text != held)
+                stop_on_difference(*row, v, g_bounded_names[lib], held, text);
         }
         total += (double)texts[LIB_ZO].size();
     }
@@ -331,5 +309,7 @@ std::vector<t_row> bench_workloads(int devnull) {
     std::vector<t_row> rows;
     add_workloads(rows, devnull);
     add_scaling(rows);
+    for (t_row &row : rows)
+        bench_add_compiled(&row);
     return rows;
 }

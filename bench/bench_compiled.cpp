@@ -1,0 +1,110 @@
+// The peers whose format is a constant of the call: zo.hpp's calls, checked
+// while compiling (zo::format, zo::format_to_buffer, zo::dprint),
+// and {fmt}'s compiled formats (fmt::format and fmt::format_to into a char
+// buffer with FMT_COMPILE). They join the rows that have such a format.
+#include "bench.h"
+#include "bench_kinds.h"
+
+#include "zo.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
+#include <iterator>
+#include <string.h>
+#include <unistd.h>
+
+// A compiled call: the library's way (Way) with the row's formats (F).
+template <class Way, class F> struct t_on {};
+struct t_zo_hpp {};
+struct t_fmt_compiled {};
+struct t_zo_hpp_bounded {};
+struct t_fmt_compiled_bounded {};
+
+static void keep_text(std::string *keep, const std::string &s) {
+    benchmark::DoNotOptimize(s.data());
+    if (keep)
+        *keep = s;
+}
+
+template <class F, class... A>
+static void emit(t_on<t_zo_hpp, F>, const t_row *, std::string *keep, A... a) {
+    keep_text(keep, zo::format(F::zo, a...));
+}
+
+template <class F, class... A>
+static void emit(t_on<t_fmt_compiled, F>, const t_row *, std::string *keep, A... a) {
+    keep_text(keep, fmt::format(FMT_COMPILE(F::fmt), a...));
+}
+
+template <class F, class... A>
+static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    bench_keep_bounded(keep, buf, zo::format_to_buffer(buf, sizeof buf, F::zo, a...));
+}
+
+// format_to into a char pointer has no bound: only for rows whose text fits
+// the buffer, with room for the terminator that it leaves to its caller.
+template <class F, class... A>
+static void emit(t_on<t_fmt_compiled_bounded, F>, const t_row *, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER];
+    char *end = fmt::format_to(buf, FMT_COMPILE(F::fmt), a...);
+    *end = '\0';
+    bench_keep_bounded(keep, buf, (int)(end - buf));
+}
+
+template <class F, class... A>
+static void emit_fd(t_on<t_zo_hpp, F>, int fd, const t_row *, A... a) {
+    zo::dprint(fd, F::zo, a...);
+}
+
+template <class F, class... A>
+static void emit_fd(t_on<t_fmt_compiled, F>, int fd, const t_row *, A... a) {
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE(F::fmt), a...);
+    benchmark::DoNotOptimize(write(fd, text.data(), text.size()));
+}
+
+// The compiled calls of one row: its kind of arguments with its formats, and
+// the bounded ones where its text fits the buffer.
+struct t_compiled_row {
+    const char *name;
+    t_call call[2];    // zo.hpp, fmt compiled
+    t_call bounded[2]; // the same into the buffer; null: none
+};
+
+#define CALLS(kind, F)                                                                             \
+    { kind<t_on<t_zo_hpp, F>>, kind<t_on<t_fmt_compiled, F>> }
+#define BOUNDED(kind, F)                                                                           \
+    { kind<t_on<t_zo_hpp_bounded, F>>, kind<t_on<t_fmt_compiled_bounded, F>> }
+
+#define NO_BOUNDED                                                                                 \
+    { nullptr, nullptr }
+
+// clang-format aligns rows made of macros badly.
+// clang-format off
+static const t_compiled_row g_compiled_rows[] = {
+    {"log_line",         CALLS(log_line, t_log_formats),          BOUNDED(log_line, t_log_formats)},
+    {"int_mix",          CALLS(int_mix, t_mix_formats),           BOUNDED(int_mix, t_mix_formats)},
+    {"strings_short",    CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
+    {"strings_1K",       CALLS(three_strings, t_strings_formats), NO_BOUNDED},
+    {"literal_4K",       CALLS(no_argument, t_literal_formats),   NO_BOUNDED},
+    {"string_1M",        CALLS(one_string, t_string_formats),     NO_BOUNDED},
+    {"string_1020_1040", CALLS(string_suffix, t_string_formats),  NO_BOUNDED},
+    {"wide_100000",      CALLS(one_int, t_wide_formats),          NO_BOUNDED},
+    {"colour",           CALLS(one_string, t_colour_formats),     BOUNDED(one_string, t_colour_formats)},
+    {"dprintf_log",      CALLS(log_to_fd, t_log_formats),         NO_BOUNDED},
+};
+// clang-format on
+
+void bench_add_compiled(t_row *row) {
+    static const t_lib libs[] = {LIB_ZO_HPP, LIB_FMT_COMPILED};
+    for (const t_compiled_row &compiled : g_compiled_rows) {
+        if (row->name != compiled.name)
+            continue;
+        for (int i = 0; i < 2; i++) {
+            row->call[libs[i]] = compiled.call[i];
+            row->bounded[libs[i]] = compiled.bounded[i];
+        }
+    }
+}
