@@ -2,6 +2,8 @@
 # make test, make test-sanitize, make fuzz, make bench, make bench-server,
 # make install, make uninstall, make clean. Each command first checks that the
 # packages it needs are installed (scripts/needs.sh) and names any missing.
+# SHARED=1 (or 0) turns the shared library libzo.so.1 on (or off) for the
+# build folder; install and uninstall honour PREFIX and DESTDIR.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +16,9 @@ FUZZ_SECONDS ?= 180
 NEEDS := bash scripts/needs.sh
 # Configured on every command (a tenth of a second when nothing changed), so
 # that a package installed since the last run is found: $(call configure,dir,options).
-configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
+# SHARED is passed on only when given, so a folder keeps what it was set to.
+SHARED_FLAG := $(if $(SHARED),-DBUILD_SHARED_LIBS=$(if $(filter 1 ON on yes,$(SHARED)),ON,OFF))
+configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SHARED_FLAG) $(2) --log-level=WARNING >/dev/null
 
 .PHONY: all build test test-sanitize fuzz demo bench bench-server install uninstall clean
 
@@ -23,7 +27,7 @@ all: build
 build:
 	@$(NEEDS) build make
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
 
 test:
 	@$(NEEDS) test
@@ -52,7 +56,7 @@ fuzz:
 demo:
 	@$(NEEDS) build "make demo"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
 	@bash scripts/demo.sh $(BUILD)/bin
 
 bench:
@@ -71,12 +75,13 @@ bench-server:
 install:
 	@$(NEEDS) build "make install"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Removes what the last install from $(BUILD) wrote, as its manifest lists it.
+# Removes what make install put under $(DESTDIR)$(PREFIX), from the manifest
+# that install left there, whatever was installed since.
 uninstall:
-	@bash scripts/uninstall.sh $(BUILD)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MEMCHECK_BUILD) build-fuzz
