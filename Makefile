@@ -59,12 +59,19 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
 	@bash scripts/demo.sh $(BUILD)/bin
 
+# The summary on the terminal; the raw rows, full tables, chart data and SVG
+# charts in $(BENCH_OUT).
+BENCH_OUT = $(BUILD)/bench-results
 bench:
 	@$(NEEDS) bench
 	@$(call configure,$(BUILD),-DZO_BENCH=AUTO)
-	cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap
-	$(BUILD)/bin/zo_bench
-	$(BUILD)/bin/zo_heap
+	@mkdir -p $(BENCH_OUT)
+	@cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap >$(BENCH_OUT)/build.log 2>&1 || \
+	    { cat $(BENCH_OUT)/build.log; exit 1; }
+	@$(BUILD)/bin/zo_bench --zo_out=$(BENCH_OUT)
+	@$(BUILD)/bin/zo_heap >$(BENCH_OUT)/zo_heap.txt; status=$$?; tail -n 1 $(BENCH_OUT)/zo_heap.txt; \
+	    echo "peak heap per workload: $(BENCH_OUT)/zo_heap.txt"; exit $$status
+	@bash bench/charts.sh $(BENCH_OUT)
 
 bench-server:
 	@$(NEEDS) bench-server

@@ -61,6 +61,12 @@ rows=(
     "bench-server  has_command   socat                 socat"
 )
 
+# Wanted but not needed: the command runs without them and says what it
+# skipped. Not part of --packages, so CI does not install them.
+optional=(
+    "bench         has_command   gnuplot               gnuplot-nox"
+)
+
 declare -A builds_on=(
     [build]="build"
     [test]="build test"
@@ -89,6 +95,15 @@ for row in "${rows[@]}"; do
     read -r needed_by probe argument package <<<"$row"
     case " ${builds_on[$command]} " in
     *" $needed_by "*) "$probe" "$argument" || missing+=("$package") ;;
+    esac
+done
+for row in "${optional[@]}"; do
+    read -r needed_by probe argument package <<<"$row"
+    case " ${builds_on[$command]} " in
+    *" $needed_by "*)
+        "$probe" "$argument" ||
+            echo "$name: optional $package is not installed (sudo apt-get install $package); going on without it" >&2
+        ;;
     esac
 done
 if [ ${#missing[@]} -gt 0 ]; then
