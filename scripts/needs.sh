@@ -97,16 +97,15 @@ for row in "${rows[@]}"; do
     *" $needed_by "*) "$probe" "$argument" || missing+=("$package") ;;
     esac
 done
-for row in "${optional[@]}"; do
-    read -r needed_by probe argument package <<<"$row"
-    case " ${builds_on[$command]} " in
-    *" $needed_by "*)
-        "$probe" "$argument" ||
-            echo "$name: optional $package is not installed (sudo apt-get install $package); going on without it" >&2
-        ;;
-    esac
-done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "$name: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
     exit 1
 fi
+
+# Optional rows are for their own command only, once nothing is missing.
+for row in "${optional[@]}"; do
+    read -r needed_by probe argument package <<<"$row"
+    if [ "$command" = "$needed_by" ] && ! "$probe" "$argument"; then
+        echo "$name: optional $package is not installed (sudo apt-get install $package); going on without it" >&2
+    fi
+done
