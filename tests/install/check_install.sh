@@ -61,6 +61,8 @@ tree_of() {
 check_uninstall() {
     local one=$work/uninstall/one two=$work/uninstall/two
     local man3=${ZO_MANDIR:-share/man}/man3 cmakedir=${ZO_LIBDIR:-lib}/cmake
+    # A folder that was there before the install is not zo's, even empty.
+    mkdir -p "$one/${ZO_INCLUDEDIR:-include}"
     install_into "$one"
     mkdir -p "$one/$man3" "$one/$cmakedir/other"
     touch "$one/$man3/other.3" "$one/$cmakedir/other/x"
@@ -78,7 +80,8 @@ check_uninstall() {
     expect_equal "paths listed by uninstall" "$((count + folders))" "$listed"
     local want
     want=$(printf '%s\n' "./$cmakedir" "./$cmakedir/other" "./$cmakedir/other/x" \
-        "./${ZO_LIBDIR:-lib}" "./${ZO_MANDIR:-share/man}" "./$man3" "./$man3/other.3" "./share" |
+        "./${ZO_LIBDIR:-lib}" "./${ZO_MANDIR:-share/man}" "./$man3" "./$man3/other.3" "./share" \
+        "./${ZO_INCLUDEDIR:-include}" |
         sort -u)
     expect_equal "what uninstall left of the first prefix" "$want" "$(tree_of "$one")"
     expect_equal "the second prefix after uninstalling the first" "$two_before" "$(tree_of "$two")"
