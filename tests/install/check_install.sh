@@ -359,7 +359,9 @@ check_shared() {
     local dynamic
     dynamic=$(readelf -d "$lib/libzo.so.1")
     [[ "$dynamic" == *"Library soname: [libzo.so.1]"* ]] || fail "soname of libzo.so.1: $dynamic"
-    [[ "$dynamic" != *libstdc++* ]] || fail "libzo.so.1 needs the C++ runtime: $dynamic"
+    # The sanitizers' runtimes bring the C++ runtime with them.
+    [ "${ZO_SANITIZE:-OFF}" = ON ] || [[ "$dynamic" != *libstdc++* ]] ||
+        fail "libzo.so.1 needs the C++ runtime: $dynamic"
     includedir=$to/${ZO_INCLUDEDIR:-include}
     expect_equal "names libzo.so.1 exports" "$(declared_names)" "$(exported_names "$lib/libzo.so.1")"
 
