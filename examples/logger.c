@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* A coloured logger: one row per level holds the format of its lines, colour
- * tags included, and each line reaches the descriptor in one write, so the
- * lines of several processes sharing a log never mix. */
+ * tags included, and each line reaches the descriptor in one write, so lines
+ * of processes sharing a log (a pipe, up to PIPE_BUF bytes) never mix. */
 #include <stdarg.h>
 #include <zo.h>
 
