@@ -340,17 +340,20 @@ check_plugin() {
 check_shared() {
     local dir=$work/shared generator=()
     local to=$dir/prefix lib
+    # The second build stays between runs, beside the first, and is redone
+    # only where the sources changed.
+    local tree=$build/install-check-shared
     rm -rf "$dir"
     mkdir -p "$dir"
     command -v ninja >/dev/null && generator=(-G Ninja)
-    "$cmake_cmd" -S "$here/../.." -B "$dir/build" "${generator[@]}" -DBUILD_SHARED_LIBS=ON \
+    "$cmake_cmd" -S "$here/../.." -B "$tree" "${generator[@]}" -DBUILD_SHARED_LIBS=ON \
         -DZO_TESTS=OFF -DZO_BENCH=OFF -DZO_SANITIZE="${ZO_SANITIZE:-OFF}" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="${CC:-cc}" \
         -DCMAKE_CXX_COMPILER="${CXX:-c++}" -DCMAKE_INSTALL_LIBDIR="${ZO_LIBDIR:-lib}" \
         >"$dir/configure.log" 2>&1 || fail "shared configure: $(tail -n 20 "$dir/configure.log")"
-    "$cmake_cmd" --build "$dir/build" -j "${ZO_JOBS:-2}" >"$dir/build.log" 2>&1 ||
+    "$cmake_cmd" --build "$tree" -j 2 >"$dir/build.log" 2>&1 ||
         fail "shared build: $(tail -n 20 "$dir/build.log")"
-    "$cmake_cmd" --install "$dir/build" --prefix "$to" >"$dir/install.log"
+    "$cmake_cmd" --install "$tree" --prefix "$to" >"$dir/install.log"
     lib=$to/${ZO_LIBDIR:-lib}
     [ -f "$lib/libzo.a" ] || fail "the shared build installed no archive beside the library"
     [ -L "$lib/libzo.so" ] && [ -L "$lib/libzo.so.1" ] || fail "libzo.so or libzo.so.1 is no link"
