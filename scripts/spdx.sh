@@ -58,7 +58,7 @@ line_for() {
 }
 
 has_tag() {
-    head -n 3 "$1" | grep -qF "$tag"
+    [[ "$(head -n 3 "$1" | tr -d '\0')" == *"$tag"* ]]
 }
 
 # After a "#!" line or a man page's preprocessor line, else at the top.

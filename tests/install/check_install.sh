@@ -389,24 +389,24 @@ check_shared() {
     expect_loads_shared "$dir/cmake/consumer20" "$lib"
     expect_equal "C++20 consumer output, shared, CMake" "$cxx20_output" "$("$dir/cmake/consumer20")"
 
-    local program
+    local program loads
     for program in server client; do
         [ -x "$to/${ZO_BINDIR:-bin}/$program" ] || continue
-        if ldd "$to/${ZO_BINDIR:-bin}/$program" | grep -q libzo; then
-            fail "$program links libzo.so; it must carry the archive"
-        fi
+        loads=$(ldd "$to/${ZO_BINDIR:-bin}/$program")
+        [[ "$loads" != *libzo* ]] || fail "$program links libzo.so; it must carry the archive"
     done
 }
 
 # The program resolves libzo.so.1 to the installed one, and defines no zo_
 # function of its own.
 expect_loads_shared() {
-    local program=$1 lib=$2
-    ldd "$program" | grep -qF "libzo.so.1 => $lib/libzo.so.1" ||
-        fail "$program does not load $lib/libzo.so.1: $(ldd "$program")"
-    if nm --defined-only "$program" | grep -q ' T zo_'; then
-        fail "$program carries zo's code itself"
-    fi
+    local program=$1 lib=$2 loads symbols
+    # Read whole first: grep -q ending a pipe early would fail it (pipefail).
+    loads=$(ldd "$program")
+    [[ "$loads" == *"libzo.so.1 => $lib/libzo.so.1 "* ]] ||
+        fail "$program does not load $lib/libzo.so.1: $loads"
+    symbols=$(nm --defined-only "$program")
+    [[ "$symbols" != *" T zo_"* ]] || fail "$program carries zo's code itself"
 }
 
 # Loopback port of the LISTEN socket that process $1 holds, from /proc.
