@@ -2,7 +2,9 @@
 # demo, make test, make test-sanitize, make fuzz, make bench, make
 # bench-server, make bench-check, make install, make uninstall, make clean.
 # Each command first checks that the packages it needs are installed
-# (scripts/needs.sh) and names any missing.
+# (scripts/needs.sh) and names any missing. SHARED=1 (or 0) turns the shared
+# library libzo.so.1 on (or off) for the build folder; install and uninstall
+# honour PREFIX and DESTDIR.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,12 +17,14 @@ FUZZ_SECONDS ?= 180
 NEEDS := bash scripts/needs.sh
 # zo-check is built only where Clang's libraries are: without it, make test
 # says that its tests did not run.
-CHECKER_PACKAGES := $(shell bash scripts/needs.sh --optional)
+CHECKER_PACKAGES := $(shell bash scripts/needs.sh --checker)
 checker_note = if [ -f $(1)/zo-check-not-built.txt ]; then \
 	echo "make test: zo-check's tests were not run: zo-check was not built ($$(cat $(1)/zo-check-not-built.txt)); install with: sudo apt-get install $(CHECKER_PACKAGES)" >&2; fi
 # Configured on every command (a tenth of a second when nothing changed), so
 # that a package installed since the last run is found: $(call configure,dir,options).
-configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) --log-level=WARNING >/dev/null
+# SHARED is passed on only when given, so a folder keeps what it was set to.
+SHARED_FLAG := $(if $(SHARED),-DBUILD_SHARED_LIBS=$(if $(filter 1 ON on yes,$(SHARED)),ON,OFF))
+configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SHARED_FLAG) $(2) --log-level=WARNING >/dev/null
 
 .PHONY: all build test test-sanitize fuzz demo bench bench-server bench-check install uninstall clean
 
@@ -29,7 +33,7 @@ all: build
 build:
 	@$(NEEDS) build make
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client zo_tools
 
 test:
 	@$(NEEDS) test
@@ -59,15 +63,22 @@ fuzz:
 demo:
 	@$(NEEDS) build "make demo"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
 	@bash scripts/demo.sh $(BUILD)/bin
 
+# The summary on the terminal; the raw rows, full tables, chart data and SVG
+# charts in $(BENCH_OUT).
+BENCH_OUT = $(BUILD)/bench-results
 bench:
 	@$(NEEDS) bench
 	@$(call configure,$(BUILD),-DZO_BENCH=AUTO)
-	cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap
-	$(BUILD)/bin/zo_bench
-	$(BUILD)/bin/zo_heap
+	@mkdir -p $(BENCH_OUT)
+	@cmake --build $(BUILD) -j $(JOBS) --target zo_bench zo_heap >$(BENCH_OUT)/build.log 2>&1 || \
+	    { cat $(BENCH_OUT)/build.log; exit 1; }
+	@$(BUILD)/bin/zo_bench --zo_out=$(BENCH_OUT)
+	@$(BUILD)/bin/zo_heap >$(BENCH_OUT)/zo_heap.txt; status=$$?; tail -n 1 $(BENCH_OUT)/zo_heap.txt; \
+	    echo "peak heap per workload: $(BENCH_OUT)/zo_heap.txt"; exit $$status
+	@bash bench/charts.sh $(BENCH_OUT)
 
 bench-server:
 	@$(NEEDS) bench-server
@@ -85,12 +96,13 @@ bench-check:
 install:
 	@$(NEEDS) build "make install"
 	@$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target zo server client zo_tools
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client zo_tools
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Removes what the last install from $(BUILD) wrote, as its manifest lists it.
+# Removes what make install put under $(DESTDIR)$(PREFIX), from the manifest
+# that install left there, whatever was installed since.
 uninstall:
-	@bash scripts/uninstall.sh $(BUILD)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MEMCHECK_BUILD) build-fuzz

@@ -71,7 +71,9 @@ double paired_ratio(const t_ratios &ratios, const t_row &row, const char *const 
                     int b);
 
 // Runs the registered benchmarks with a reporter that keeps the medians, then
-// the paired rounds, and prints the comparison tables and the targets.
-void report_run_and_print(const std::vector<t_row> &rows);
+// the paired rounds; prints the summary and the targets, and writes the raw
+// rows and full tables to out_dir/zo_bench.txt with the charts' data beside
+// it (out_dir null: the raw part follows the summary on standard output).
+void report_run_and_print(const std::vector<t_row> &rows, const char *out_dir);
 
 #endif

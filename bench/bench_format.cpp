@@ -3,7 +3,8 @@
 // buffer against snprintf, fmt::format_to_n and stbsp_snprintf, zo_dprintf
 // against dprintf and a scaling series. Every workload is checked once, before
 // any timing, to give the same text in every library and every way; the
-// binary stops if one differs.
+// binary stops if one differs. --zo_out=DIR writes the raw rows, the full
+// tables and the charts' data there; the terminal gets the summary.
 #include "bench.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,21 @@ static bool has_flag(int argc, char **argv, const char *flag) {
     return false;
 }
 
+// --zo_out=DIR, taken off the command line before Google Benchmark reads it.
+static const char *take_out_dir(int *argc, char **argv) {
+    static const char flag[] = "--zo_out=";
+    const char *dir = nullptr;
+    int kept = 1;
+    for (int i = 1; i < *argc; i++) {
+        if (strncmp(argv[i], flag, strlen(flag)) == 0)
+            dir = argv[i] + strlen(flag);
+        else
+            argv[kept++] = argv[i];
+    }
+    *argc = kept;
+    return dir;
+}
+
 // Medians of several repetitions unless the command line says otherwise.
 static std::vector<char *> with_defaults(int argc, char **argv) {
     static char repetitions[] = "--benchmark_repetitions=5";
@@ -71,18 +87,20 @@ int main(int argc, char **argv) {
         perror("zo_bench: /dev/null");
         return 1;
     }
+    const char *out_dir = take_out_dir(&argc, argv);
     std::vector<t_row> rows = bench_workloads(devnull);
     for (t_row &row : rows)
         bench_check(&row);
-    printf("zo_bench: all %zu workloads give the same text in zo, libc, fmt and stb\n",
+    printf("zo_bench: all %zu workloads give the same text in every library; timing them\n",
            rows.size());
+    fflush(stdout);
     register_rows(rows);
     std::vector<char *> args = with_defaults(argc, argv);
     int count = (int)args.size() - 1;
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    report_run_and_print(rows);
+    report_run_and_print(rows, out_dir);
     benchmark::Shutdown();
     close(devnull);
     return 0;

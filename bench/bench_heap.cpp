@@ -87,8 +87,9 @@ static size_t heap_track_stop(void) {
 static const double k_heap_per_byte = 3.0;
 static const size_t k_heap_fixed = 512;
 
-// Measured on the row's first argument set.
-static bool print_peak(const t_row &row) {
+// Measured on the row's first argument set; keeps the largest peak over
+// text seen in *worst.
+static bool print_peak(const t_row &row, double *worst) {
     std::string text;
     row.call[LIB_ZO](&row, 0, &text);
     heap_track_start();
@@ -96,6 +97,8 @@ static bool print_peak(const t_row &row) {
     size_t peak = heap_track_stop();
     double n = (double)text.size();
     bool met = (double)peak <= k_heap_per_byte * n + (double)k_heap_fixed;
+    if (n >= 1024 && (double)peak / n > *worst)
+        *worst = (double)peak / n;
     printf("%-18s | %12zu | %12zu | %7.2f | %s\n", row.name.c_str(), text.size(), peak,
            n > 0 ? (double)peak / n : 0.0, met ? "met" : "MISSED");
     return met;
@@ -111,10 +114,14 @@ int main(void) {
     printf("Peak heap of one zo call (limit 3 x text + %zu bytes)\n", k_heap_fixed);
     printf("%-18s | %12s | %12s | %7s |\n", "workload", "text bytes", "peak bytes", "ratio");
     bool all = true;
+    double worst = 0;
     for (t_row &row : rows) {
         bench_check(&row);
-        all = print_peak(row) && all;
+        all = print_peak(row, &worst) && all;
     }
+    printf("target: peak heap of one zo call at most 3 x text + %zu bytes on every workload "
+           "(worst %.2f x text of 1 KB or more): %s\n",
+           k_heap_fixed, worst, all ? "met" : "MISSED");
     close(devnull);
     return all ? 0 : 1;
 }

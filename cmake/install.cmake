@@ -5,6 +5,24 @@ include(CMakePackageConfigHelpers)
 
 set(ZO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zo)
 set(ZO_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(ZO_MANIFEST ${CMAKE_INSTALL_DATADIR}/zo/install_manifest.txt)
+
+# The folders zo installs into, with every parent below the prefix: those an
+# install makes are the ones make uninstall may take away again.
+set(ZO_DIRS "")
+foreach(dir ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR} ${ZO_CMAKE_DIR} ${ZO_PC_DIR}
+            ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR}
+            ${CMAKE_INSTALL_DATADIR}/zo)
+    while(dir AND NOT IS_ABSOLUTE "${dir}" AND NOT dir STREQUAL ".")
+        list(APPEND ZO_DIRS ${dir})
+        get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+endforeach()
+list(REMOVE_DUPLICATES ZO_DIRS)
+install(CODE "set(ZO_MANIFEST_STEP begin)
+set(ZO_MANIFEST \"${ZO_MANIFEST}\")
+set(ZO_DIRS \"${ZO_DIRS}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_manifest.cmake)
 
 # The target's own install interface names include/; only another header
 # folder needs adding to what the package exports.
@@ -12,8 +30,17 @@ set(ZO_EXPORT_INCLUDES "")
 if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
     set(ZO_EXPORT_INCLUDES INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
-install(TARGETS zo EXPORT zoTargets
+# A shared build installs libzo.so.1 as zo::zo and the archive beside it as
+# zo::zo_static; a static build has the archive alone, as zo::zo.
+set(ZO_INSTALL_LIBS zo)
+if(TARGET zo_shared)
+    set_target_properties(zo PROPERTIES EXPORT_NAME zo_static)
+    set_target_properties(zo_shared PROPERTIES EXPORT_NAME zo)
+    list(APPEND ZO_INSTALL_LIBS zo_shared)
+endif()
+install(TARGETS ${ZO_INSTALL_LIBS} EXPORT zoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         ${ZO_EXPORT_INCLUDES})
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
@@ -76,6 +103,28 @@ foreach(name ${ZO_PRINTF_LINKS})
     install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/man/zo.hpp.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+# man zo_atoi and every other function zo.h declares open zo(3), read from
+# the header so that a new declaration gets its link.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/util/zo.h)
+file(STRINGS ${PROJECT_SOURCE_DIR}/util/zo.h ZO_DECLARED REGEX "[ *]zo_[a-z_]+\\(")
+set(ZO_LINKS "")
+foreach(line ${ZO_DECLARED})
+    string(REGEX MATCH "[ *]zo_[a-z_]+\\(" name "${line}")
+    string(REGEX REPLACE "^[ *]|\\($" "" name "${name}")
+    if(name AND NOT name STREQUAL zo_printf AND NOT name IN_LIST ZO_PRINTF_LINKS)
+        list(APPEND ZO_LINKS ${name})
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES ZO_LINKS)
+foreach(name ${ZO_LINKS})
+    file(WRITE ${PROJECT_BINARY_DIR}/man/${name}.3 ".so man3/zo.3\n")
+    install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Last of all, the prefix's own manifest for make uninstall.
+install(CODE "set(ZO_MANIFEST_STEP end)")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_manifest.cmake)
 
 # Checks of the installed tree, run by ctest: one fixture installs into a
 # folder of the build tree and moves it, the others consume it from there.
@@ -90,7 +139,7 @@ if(ZO_TESTS)
     if(TARGET server AND TARGET client)
         set(ZO_PROGRAMS_BUILT ON)
     endif()
-    set(ZO_INSTALL_CHECKS layout pkgconfig cmake cxx20 man example uninstall)
+    set(ZO_INSTALL_CHECKS layout pkgconfig cmake cxx20 man example uninstall plugin shared)
     if(ZO_PROGRAMS_BUILT)
         list(APPEND ZO_INSTALL_CHECKS programs)
     endif()
@@ -102,7 +151,7 @@ if(ZO_TESTS)
     set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
         CXX=${CMAKE_CXX_COMPILER} ZO_CLANGXX=${ZO_CLANGXX} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
         ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_CHECK_BUILT=${ZO_CHECK_BUILT}
-        ZO_VERSION=${PROJECT_VERSION}
+        ZO_VERSION=${PROJECT_VERSION} ZO_SANITIZE=${ZO_SANITIZE}
         ZO_BINDIR=${CMAKE_INSTALL_BINDIR} ZO_LIBDIR=${CMAKE_INSTALL_LIBDIR}
         ZO_INCLUDEDIR=${CMAKE_INSTALL_INCLUDEDIR} ZO_MANDIR=${CMAKE_INSTALL_MANDIR} "ZO_MAN_LINKS=${ZO_MAN_LINKS}" NO_COLOR=)
     foreach(check setup ${ZO_INSTALL_CHECKS} cleanup)
@@ -117,4 +166,6 @@ if(ZO_TESTS)
     foreach(check ${ZO_INSTALL_CHECKS})
         set_tests_properties(install_${check} PROPERTIES FIXTURES_REQUIRED zo_installed)
     endforeach()
+    # A whole second build of the library and the programs, on two cores.
+    set_tests_properties(install_shared PROPERTIES TIMEOUT 900 PROCESSORS 2)
 endif()

@@ -5,7 +5,7 @@
 #   COMMAND: build, test, test-sanitize, fuzz, bench or bench-server;
 #   NAME: the command as the message shows it (default "make COMMAND").
 # scripts/needs.sh --packages lists every package of the table and the
-# optional ones (for .ci/run); --optional lists the optional ones alone.
+# checker's (for .ci/run); --checker lists the checker's alone.
 # CC, CXX and CLANGXX name the compilers, as CMake and fuzz/run.sh take them.
 set -uo pipefail
 
@@ -64,8 +64,14 @@ rows=(
 
 # What the build uses where it is installed and does without elsewhere: the
 # Clang libraries of zo-check. Never reported missing here; make test says
-# when zo-check's tests did not run.
-optional=(clang-14 libclang-14-dev libclang-cpp14-dev llvm-14-dev)
+# when zo-check's tests did not run. Listed by --packages, so CI installs them.
+checker=(clang-14 libclang-14-dev libclang-cpp14-dev llvm-14-dev)
+
+# Wanted but not needed: the command runs without them and says what it
+# skipped. Not part of --packages, so CI does not install them.
+optional=(
+    "bench         has_command   gnuplot               gnuplot-nox"
+)
 
 declare -A builds_on=(
     [build]="build"
@@ -82,11 +88,11 @@ if [ "$command" = --packages ]; then
         read -r _ _ _ package <<<"$row"
         echo "$package"
     done
-    printf '%s\n' "${optional[@]}"
+    printf '%s\n' "${checker[@]}"
     exit 0
 fi
-if [ "$command" = --optional ]; then
-    echo "${optional[*]}"
+if [ "$command" = --checker ]; then
+    echo "${checker[*]}"
     exit 0
 fi
 if [ -z "$command" ] || [ -z "${builds_on[$command]+set}" ]; then
@@ -106,3 +112,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "$name: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
     exit 1
 fi
+
+# Optional rows are for their own command only, once nothing is missing.
+for row in "${optional[@]}"; do
+    read -r needed_by probe argument package <<<"$row"
+    if [ "$command" = "$needed_by" ] && ! "$probe" "$argument"; then
+        echo "$name: optional $package is not installed (sudo apt-get install $package); going on without it" >&2
+    fi
+done

@@ -1,5 +1,5 @@
 /* libzo: formatted output with colour tags, heap strings, descriptor output
- * and number text. Usable from C and C++; link with libzo.a. */
+ * and number text. Usable from C and C++; link with -lzo (libzo.a or libzo.so). */
 #ifndef ZO_H
 #define ZO_H
 
@@ -24,6 +24,9 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The library is built with hidden visibility: these are the names it shows. */
+#pragma GCC visibility push(default)
 
 /* One parsed conversion specification; its fields are internal to the library. */
 typedef struct s_fmt t_fmt;
@@ -123,6 +126,8 @@ void zo_pad_sharp_xb(char *text, const t_fmt *r);
 /* On a tag, *result: a new heap string; the old one stays the caller's too,
  * each released with zo_strdel */
 void zo_printf_color(char **result, const char **cursor, va_list *ap);
+
+#pragma GCC visibility pop
 
 #ifdef __cplusplus
 }

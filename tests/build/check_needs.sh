@@ -68,7 +68,7 @@ line() {
     echo "$1: missing $2; install with: sudo apt-get install $2"
 }
 
-all=$(fake_path all cmake cc c++ pkg-config groff man valgrind clang++ socat)
+all=$(fake_path all cmake cc c++ pkg-config groff man valgrind clang++ socat gnuplot)
 none=$(fake_path none)
 
 for command in build test test-sanitize fuzz bench bench-server; do
@@ -91,6 +91,16 @@ needs "$(fake_path no-socat cmake cc c++)" bench-server
 expect_needs "no socat" 1 "$(line "make bench-server" socat)"
 needs "$(fake_path no-valgrind cmake cc c++ pkg-config groff man)" test-sanitize
 expect_needs "no valgrind" 1 "$(line "make test-sanitize" valgrind)"
+# gnuplot only draws the charts: make bench says it goes on without it,
+# and CI's list of packages leaves it out.
+needs "$(fake_path no-gnuplot cmake cc c++ socat)" bench
+expect_needs "no gnuplot" 0 \
+    "make bench: optional gnuplot-nox is not installed (sudo apt-get install gnuplot-nox); going on without it"
+needs "$(fake_path no-gnuplot-build cmake cc c++)" build
+expect_needs "make needs no gnuplot" 0 ""
+needs "$all" --packages
+[[ $'\n'"$out"$'\n' != *$'\n'gnuplot-nox$'\n'* ]] || fail "--packages lists gnuplot-nox"
+[[ $'\n'"$out"$'\n' == *$'\n'libstb-dev$'\n'* ]] || fail "--packages misses libstb-dev: $out"
 FAKE_MISSING=LLVMFuzzerTestOneInput needs "$all" fuzz
 expect_needs "no libFuzzer" 1 "$(line "make fuzz" libclang-rt-14-dev)"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the installed tree: install and relocate it, then consume it the
-# ways a user would (pkg-config with gcc, find_package from CMake), run the
-# installed programs against each other, and render the manual pages.
+# ways a user would (pkg-config with gcc, find_package from CMake, the archive
+# inside a shared object of one's own, the shared library of a second build),
+# run the installed programs against each other, render the manual pages and
+# uninstall.
 # Usage: check_install.sh CHECK BUILD_DIR WORK_DIR TESTS_DIR
 set -euo pipefail
 
@@ -31,18 +33,8 @@ expect_equal() {
     fi
 }
 
-# cmake --install writes the build folder's install manifest: the one of a
-# real make install is put back, so that make uninstall still finds it.
 install_into() {
-    local to=$1 manifest=$build/install_manifest.txt
-    [ ! -f "$manifest" ] || cp "$manifest" "$work/user_manifest.txt"
-    "$cmake_cmd" --install "$build" --prefix "$to" >>"$work/install.log"
-    cp "$manifest" "$to.manifest"
-    if [ -f "$work/user_manifest.txt" ]; then
-        mv "$work/user_manifest.txt" "$manifest"
-    else
-        rm -f "$manifest"
-    fi
+    "$cmake_cmd" --install "$build" --prefix "$1" >>"$work/install.log"
 }
 
 # Installed first into a staging folder, then moved: whatever still works
@@ -54,29 +46,56 @@ check_setup() {
     mv "$work/staging" "$prefix"
 }
 
-# make uninstall's script takes away every installed file and zo's own
-# folders, and leaves what others put in the shared ones.
+uninstall() {
+    bash "$here/../../scripts/uninstall.sh" "$@"
+}
+
+# Every path under a folder, relative to it, sorted.
+tree_of() {
+    (cd "$1" && find . -mindepth 1 | sort)
+}
+
+# make uninstall removes an install by its prefix alone, after another install
+# elsewhere: every file it listed and the folders it made, each one named, and
+# nothing that others put in the shared folders.
 check_uninstall() {
-    local to=$work/uninstall
-    install_into "$to"
-    mkdir -p "$to/${ZO_MANDIR:-share/man}/man3" "$to/${ZO_LIBDIR:-lib}/cmake/other"
-    touch "$to/${ZO_MANDIR:-share/man}/man3/other.3" "$to/${ZO_LIBDIR:-lib}/cmake/other/x"
-    local said
-    said=$(bash "$here/../../scripts/uninstall.sh" "$to.manifest")
-    local count
-    count=$(grep -c . "$to.manifest")
-    expect_equal "uninstall report" "removed $count of $count installed files" "$said"
-    local left
-    left=$(cd "$to" && find . -type f -o -type l | sort)
-    expect_equal "files left after uninstall" \
-        "$(printf './%s\n./%s' "${ZO_LIBDIR:-lib}/cmake/other/x" "${ZO_MANDIR:-share/man}/man3/other.3")" \
-        "$left"
-    [ ! -e "$to/${ZO_LIBDIR:-lib}/cmake/zo" ] || fail "uninstall left lib/cmake/zo"
-    said=$(bash "$here/../../scripts/uninstall.sh" "$to.manifest")
-    expect_equal "second uninstall" "removed 0 of $count installed files" "$said"
-    if bash "$here/../../scripts/uninstall.sh" "$work/none.txt" 2>/dev/null; then
-        fail "uninstall without a manifest succeeded"
+    local one=$work/uninstall/one two=$work/uninstall/two
+    local man3=${ZO_MANDIR:-share/man}/man3 cmakedir=${ZO_LIBDIR:-lib}/cmake
+    # A folder that was there before the install is not zo's, even empty.
+    mkdir -p "$one/${ZO_INCLUDEDIR:-include}"
+    install_into "$one"
+    mkdir -p "$one/$man3" "$one/$cmakedir/other"
+    touch "$one/$man3/other.3" "$one/$cmakedir/other/x"
+    install_into "$two"
+    local manifest=share/zo/install_manifest.txt count two_before said
+    count=$(grep -c '^file ' "$one/$manifest")
+    two_before=$(tree_of "$two")
+    said=$(uninstall "$one")
+    local summary listed folders
+    summary=$(tail -n 1 <<<"$said")
+    [[ "$summary" =~ ^removed\ $count\ of\ $count\ installed\ files\ and\ ([0-9]+)\ folders$ ]] ||
+        fail "uninstall summary: '$summary' (want $count of $count files)"
+    folders=${BASH_REMATCH[1]}
+    listed=$(grep -c "^removed $one/" <<<"$said")
+    expect_equal "paths listed by uninstall" "$((count + folders))" "$listed"
+    local want
+    want=$(printf '%s\n' "./$cmakedir" "./$cmakedir/other" "./$cmakedir/other/x" \
+        "./${ZO_LIBDIR:-lib}" "./${ZO_MANDIR:-share/man}" "./$man3" "./$man3/other.3" "./share" \
+        "./${ZO_INCLUDEDIR:-include}" |
+        sort -u)
+    expect_equal "what uninstall left of the first prefix" "$want" "$(tree_of "$one")"
+    expect_equal "the second prefix after uninstalling the first" "$two_before" "$(tree_of "$two")"
+    if uninstall "$one" 2>/dev/null; then
+        fail "a second uninstall of the same prefix succeeded"
     fi
+    uninstall "$two" >/dev/null
+    expect_equal "what uninstall left of the second prefix" "" "$(tree_of "$two")"
+    # DESTDIR: staged under a folder, removed from the same stage.
+    local stage=$work/uninstall/stage
+    DESTDIR=$stage "$cmake_cmd" --install "$build" --prefix /opt/zo >>"$work/install.log"
+    [ -f "$stage/opt/zo/$manifest" ] || fail "no manifest in the staged install"
+    DESTDIR=$stage uninstall /opt/zo >/dev/null
+    expect_equal "what uninstall left of the stage" "$(printf './opt\n./opt/zo')" "$(tree_of "$stage")"
 }
 
 check_layout() {
@@ -85,7 +104,8 @@ check_layout() {
                  "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
                  "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
-                 "$mandir/man3/zo.3" "$mandir/man3/zo.hpp.3")
+                 "$mandir/man3/zo.3" "$mandir/man3/zo.hpp.3" "$prefix/share/doc/zo/LICENSE"
+                 "$prefix/share/zo/install_manifest.txt")
     if [ "${ZO_PROGRAMS_BUILT:-OFF}" = ON ]; then
         files+=("$mandir/man1/server.1" "$mandir/man1/client.1")
         for f in "$bindir/server" "$bindir/client"; do
@@ -186,7 +206,7 @@ check_cxx20() {
 # Each page must render through groff and man without a single warning.
 render_page() {
     local page=$1 err
-    err=$(groff -man -ww -z "$page" 2>&1)
+    err=$(groff -t -man -ww -z "$page" 2>&1)
     expect_equal "groff warnings for $page" "" "$err"
     err=$(MANWIDTH=80 man -P cat --warnings -l "$page" 2>&1 >/dev/null)
     expect_equal "man warnings for $page" "" "$err"
@@ -211,6 +231,28 @@ check_man() {
     [[ "$text" == *zo::format_string* ]] || fail "man -M cannot find zo.hpp(3) in the installed tree"
     check_man_links
     check_man_zo
+    check_man_entries
+}
+
+# The name of every function the installed zo.h declares, sorted.
+declared_names() {
+    sed -n 's/ *__attribute__((noreturn))//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
+        "$includedir/zo.h" | sed 's/^[^(]*[ *]\(zo_[a-z_]*\)(.*/\1/' | sort
+}
+
+# man -w finds a page for every function of zo.h, and man opens the page
+# that describes it: zo_printf(3) for the family, zo(3) for the rest.
+check_man_entries() {
+    local names name text want
+    names=$(declared_names)
+    [ "$(wc -l <<<"$names")" -gt 40 ] || fail "too few declarations read from zo.h: $names"
+    for name in $names; do
+        man -w -M "$mandir" 3 "$name" >/dev/null 2>&1 || fail "man -w finds no page for $name"
+        want="ZO(3)"
+        [[ " zo_printf ${ZO_MAN_LINKS:-} " == *" $name "* ]] && want="ZO_PRINTF(3)"
+        text=$(MANWIDTH=80 man -P cat -M "$mandir" 3 "$name" 2>&1) || fail "man 3 $name: $text"
+        [[ "$text" == "$want"* ]] || fail "man 3 $name does not open $want"
+    done
 }
 
 # Every function named by zo_printf(3) opens it through a .so link.
@@ -272,6 +314,109 @@ check_example() {
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$out.c" \
         $(pkg-config --cflags --libs zo) ${ZO_CONSUMER_FLAGS:-}
     expect_equal "output of the example in zo_printf(3)" "$(cat "$out.want")" "$("$out")"
+}
+
+# The names a binary's dynamic symbol table defines in zo's own namespace,
+# and any C++ name: exactly what zo.h declares is expected.
+exported_names() {
+    nm -D --defined-only "$1" | awk '$3 ~ /^(zo_|g_|t_|_Z)/ { print $3 }' | sort
+}
+
+# The archive, built position-independent, links into a shared object of the
+# user's own, which then shows zo.h's names and none of the engine's inside.
+check_plugin() {
+    local dir=$work/plugin
+    mkdir -p "$dir"
+    local no_undefined=-Wl,--no-undefined
+    [ -z "${ZO_CONSUMER_FLAGS:-}" ] || no_undefined=
+    # shellcheck disable=SC2046,SC2086 # the flags are words by design
+    "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -shared -fPIC -o "$dir/libplugin.so" \
+        "$here/plugin/plugin.c" -I"$includedir" "$libdir/libzo.a" $no_undefined \
+        ${ZO_CONSUMER_FLAGS:-} || fail "libzo.a does not link into a shared object"
+    # shellcheck disable=SC2086
+    "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$dir/host" "$here/plugin/host.c" \
+        -L"$dir" -lplugin -Wl,-rpath,"$dir" ${ZO_CONSUMER_FLAGS:-}
+    expect_equal "host of the plugin" \
+        "$(printf 'plugin 42 0x2a \033[32mok\033[0m (26 bytes)')" "$("$dir/host")"
+    local shown
+    shown=$(exported_names "$dir/libplugin.so" | grep -vx -F "$(declared_names)" || true)
+    expect_equal "names of libzo.a that the plugin shows beyond zo.h" "" "$shown"
+}
+
+# A second build with -DBUILD_SHARED_LIBS=ON, installed: libzo.so.1 with its
+# soname and link, only zo.h's names exported, no C++ runtime needed, and a C
+# program, a C++20 program and the CMake consumer project linked against it.
+# The programs still carry the library inside them.
+check_shared() {
+    local dir=$work/shared generator=()
+    local to=$dir/prefix lib
+    # The second build stays between runs, beside the first, and is redone
+    # only where the sources changed.
+    local tree=$build/install-check-shared
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    "$cmake_cmd" -S "$here/../.." -B "$tree" "${generator[@]}" -DBUILD_SHARED_LIBS=ON \
+        -DZO_TESTS=OFF -DZO_BENCH=OFF -DZO_SANITIZE="${ZO_SANITIZE:-OFF}" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="${CC:-cc}" \
+        -DCMAKE_CXX_COMPILER="${CXX:-c++}" -DCMAKE_INSTALL_LIBDIR="${ZO_LIBDIR:-lib}" \
+        >"$dir/configure.log" 2>&1 || fail "shared configure: $(tail -n 20 "$dir/configure.log")"
+    "$cmake_cmd" --build "$tree" -j 2 >"$dir/build.log" 2>&1 ||
+        fail "shared build: $(tail -n 20 "$dir/build.log")"
+    "$cmake_cmd" --install "$tree" --prefix "$to" >"$dir/install.log"
+    lib=$to/${ZO_LIBDIR:-lib}
+    [ -f "$lib/libzo.a" ] || fail "the shared build installed no archive beside the library"
+    [ -L "$lib/libzo.so" ] && [ -L "$lib/libzo.so.1" ] || fail "libzo.so or libzo.so.1 is no link"
+    expect_equal "libzo.so and libzo.so.1" "$(readlink -f "$lib/libzo.so.1")" \
+        "$(readlink -f "$lib/libzo.so")"
+    local dynamic
+    dynamic=$(readelf -d "$lib/libzo.so.1")
+    [[ "$dynamic" == *"Library soname: [libzo.so.1]"* ]] || fail "soname of libzo.so.1: $dynamic"
+    # The sanitizers' runtimes bring the C++ runtime with them.
+    [ "${ZO_SANITIZE:-OFF}" = ON ] || [[ "$dynamic" != *libstdc++* ]] ||
+        fail "libzo.so.1 needs the C++ runtime: $dynamic"
+    includedir=$to/${ZO_INCLUDEDIR:-include}
+    expect_equal "names libzo.so.1 exports" "$(declared_names)" "$(exported_names "$lib/libzo.so.1")"
+
+    export PKG_CONFIG_PATH=$lib/pkgconfig
+    local flags out=$dir/c_consumer
+    flags=$(pkg-config --cflags --libs zo)
+    # shellcheck disable=SC2086 # the flags are words by design
+    "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$here/c_consumer/main.c" $flags \
+        -Wl,-rpath,"$lib" ${ZO_CONSUMER_FLAGS:-}
+    expect_loads_shared "$out" "$lib"
+    expect_equal "C consumer output, shared" \
+        "$(printf 'c consumer -42 0xff [ab  ] \033[32mok\033[0m (38 bytes)')" "$("$out")"
+    # shellcheck disable=SC2086
+    "${CXX:-c++}" -std=c++20 -Wall -Wextra -Werror -o "$dir/cxx20" "$here/cxx_consumer/main20.cpp" \
+        $flags -Wl,-rpath,"$lib" ${ZO_CONSUMER_FLAGS:-}
+    expect_loads_shared "$dir/cxx20" "$lib"
+    expect_equal "C++20 consumer output, shared" "$cxx20_output" "$("$dir/cxx20")"
+
+    configure_consumer "$dir/cmake" -DCMAKE_PREFIX_PATH="$to" >"$dir/cmake_configure.log"
+    "$cmake_cmd" --build "$dir/cmake" >"$dir/cmake_build.log"
+    expect_loads_shared "$dir/cmake/consumer" "$lib"
+    expect_loads_shared "$dir/cmake/consumer20" "$lib"
+    expect_equal "C++20 consumer output, shared, CMake" "$cxx20_output" "$("$dir/cmake/consumer20")"
+
+    local program loads
+    for program in server client; do
+        [ -x "$to/${ZO_BINDIR:-bin}/$program" ] || continue
+        loads=$(ldd "$to/${ZO_BINDIR:-bin}/$program")
+        [[ "$loads" != *libzo* ]] || fail "$program links libzo.so; it must carry the archive"
+    done
+}
+
+# The program resolves libzo.so.1 to the installed one, and defines no zo_
+# function of its own.
+expect_loads_shared() {
+    local program=$1 lib=$2 loads symbols
+    # Read whole first: grep -q ending a pipe early would fail it (pipefail).
+    loads=$(ldd "$program")
+    [[ "$loads" == *"libzo.so.1 => $lib/libzo.so.1 "* ]] ||
+        fail "$program does not load $lib/libzo.so.1: $loads"
+    symbols=$(nm --defined-only "$program")
+    [[ "$symbols" != *" T zo_"* ]] || fail "$program carries zo's code itself"
 }
 
 # Loopback port of the LISTEN socket that process $1 holds, from /proc.
@@ -364,7 +509,8 @@ check_cleanup() {
 }
 
 case "$check" in
-    setup | layout | pkgconfig | cmake | cxx20 | man | example | programs | zocheck | uninstall | cleanup)
+    setup | layout | pkgconfig | cmake | cxx20 | man | example | programs | zocheck | uninstall | \
+        plugin | shared | cleanup)
         "check_$check" ;;
     *) fail "unknown check '$check'" ;;
 esac

@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: MIT
+# Run by make install twice: before the first file (ZO_MANIFEST_STEP begin) it
+# notes which of zo's folders are missing; after the last (end) it writes the
+# prefix's own manifest, each file relative to the prefix and each folder this
+# install or an earlier one made. scripts/uninstall.sh reads it back, so an
+# install can be removed whatever was installed elsewhere since.
+set(zo_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(zo_manifest "${zo_root}/${ZO_MANIFEST}")
+
+# What an earlier install into the same prefix recorded, of one kind.
+function(zo_manifest_read kind out)
+    set(found "")
+    if(EXISTS "${zo_manifest}")
+        file(STRINGS "${zo_manifest}" lines REGEX "^${kind} ")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^${kind} " "" path "${line}")
+            list(APPEND found "${path}")
+        endforeach()
+    endif()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(ZO_MANIFEST_STEP STREQUAL "begin")
+    zo_manifest_read(dir zo_made_dirs)
+    zo_manifest_read(file zo_earlier_files)
+    foreach(dir ${ZO_DIRS})
+        if(NOT IS_DIRECTORY "${zo_root}/${dir}")
+            list(APPEND zo_made_dirs "${dir}")
+        endif()
+    endforeach()
+else()
+    set(zo_files "")
+    # The files as installed, named without DESTDIR (some versions with it).
+    foreach(file ${CMAKE_INSTALL_MANIFEST_FILES})
+        string(FIND "${file}" "${zo_root}/" at)
+        if(at EQUAL 0)
+            file(RELATIVE_PATH path "${zo_root}" "${file}")
+        else()
+            file(RELATIVE_PATH path "${CMAKE_INSTALL_PREFIX}" "${file}")
+        endif()
+        list(APPEND zo_files "${path}")
+    endforeach()
+    # A file of an earlier install that is still there stays listed.
+    foreach(path ${zo_earlier_files})
+        if(EXISTS "${zo_root}/${path}" OR IS_SYMLINK "${zo_root}/${path}")
+            list(APPEND zo_files "${path}")
+        endif()
+    endforeach()
+    list(APPEND zo_files "${ZO_MANIFEST}")
+    list(REMOVE_DUPLICATES zo_files)
+    list(REMOVE_DUPLICATES zo_made_dirs)
+    set(text "")
+    foreach(path ${zo_files})
+        string(APPEND text "file ${path}\n")
+    endforeach()
+    foreach(dir ${zo_made_dirs})
+        string(APPEND text "dir ${dir}\n")
+    endforeach()
+    file(WRITE "${zo_manifest}" "${text}")
+    message(STATUS "Manifest: ${zo_manifest}")
+endif()

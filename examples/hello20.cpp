@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// The README's C++20 quick start.
+#include <string>
+#include <vector>
+#include <zo.hpp>
+
+int main() {
+    std::vector<int> v{1, 2, 3};
+    std::string s = zo::format("%lu items, first %d", v.size(), v[0]);
+    zo::print("{bol}%s{eoc}\n", s);
+    // zo::print("%zu items\n", v.size());  // refused while compiling:
+    //                                      // zu_reads_32_bits_use_lu
+}
