@@ -16,7 +16,7 @@ int main() {
     std::string line = zo::format("%s has %d letters, %#x in hex", name, 2, 255);
     zo::print("%s (%lu bytes)\n", line, line.size());
     char small[16];
-    int n = zo::format_to(small, sizeof small, "%s", line);
+    int n = zo::format_to_buffer(small, sizeof small, "%s", line);
     zo::print("cut to [%s], %d wanted\n", small, n);
     // %ld would read an int of the 64-bit value and is refused: %lu takes it.
     uint64_t big = 5000000000;

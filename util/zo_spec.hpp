@@ -1324,6 +1324,8 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Built with the library's hidden visibility, yet called from zo.hpp. */
+#pragma GCC visibility push(default)
 /* At most size - 1 bytes and a terminator into buf, as zo_snprintf. */
 int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
                      uint32_t count, const t_fmt_arg *args);
@@ -1333,6 +1335,7 @@ int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step 
 /* One write of the whole text, as zo_dprintf. */
 int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32_t count,
                     const t_fmt_arg *args);
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -183,12 +183,19 @@ dogfood() {
     [ -z "$said" ] || fail "server/ and client/ said: $said"
     local c_units=("$src/tests/install/c_consumer/main.c" "$src/tests/c_link.c"
                    "$src/tests/support/color_probe.c")
-    for file in "$src"/examples/*.c; do
-        [ -f "$file" ] && c_units+=("$file")
-    done
     run "$zo_check" "${c_units[@]}" -- -std=c11 -I"$src/util"
-    expect_status "the C consumers and examples" 0
+    expect_status "the C consumers" 0
     [ -z "$said" ] || fail "the C consumers said: $said"
+    # The examples with the flags they build with (some need POSIX names).
+    local examples=()
+    for file in "$src"/examples/*.c; do
+        [ -f "$file" ] && examples+=("$file")
+    done
+    if [ ${#examples[@]} -gt 0 ]; then
+        run "$zo_check" -p "$build" "${examples[@]}"
+        expect_status "the examples" 0
+        [ -z "$said" ] || fail "the examples said: $said"
+    fi
 }
 
 # Whatever it reads, zo-check answers 0, 1 or 2 and never crashes.

@@ -240,6 +240,12 @@ declared_names() {
         "$includedir/zo.h" | sed 's/^[^(]*[ *]\(zo_[a-z_]*\)(.*/\1/' | sort
 }
 
+# What a binary of the library may show: zo.h's functions and the replays of
+# a plan that zo.hpp's calls reach (declared in zo_spec.hpp).
+shown_names() {
+    { declared_names; sed -n 's/^int \(zo_plan_[a-z_]*\)(.*/\1/p' "$includedir/zo_spec.hpp"; } | sort
+}
+
 # man -w finds a page for every function of zo.h, and man opens the page
 # that describes it: zo_printf(3) for the family, zo(3) for the rest.
 check_man_entries() {
@@ -339,7 +345,7 @@ check_plugin() {
     expect_equal "host of the plugin" \
         "$(printf 'plugin 42 0x2a \033[32mok\033[0m (26 bytes)')" "$("$dir/host")"
     local shown
-    shown=$(exported_names "$dir/libplugin.so" | grep -vx -F "$(declared_names)" || true)
+    shown=$(exported_names "$dir/libplugin.so" | grep -vx -F "$(shown_names)" || true)
     expect_equal "names of libzo.a that the plugin shows beyond zo.h" "" "$shown"
 }
 
@@ -376,7 +382,7 @@ check_shared() {
     [ "${ZO_SANITIZE:-OFF}" = ON ] || [[ "$dynamic" != *libstdc++* ]] ||
         fail "libzo.so.1 needs the C++ runtime: $dynamic"
     includedir=$to/${ZO_INCLUDEDIR:-include}
-    expect_equal "names libzo.so.1 exports" "$(declared_names)" "$(exported_names "$lib/libzo.so.1")"
+    expect_equal "names libzo.so.1 exports" "$(shown_names)" "$(exported_names "$lib/libzo.so.1")"
 
     export PKG_CONFIG_PATH=$lib/pkgconfig
     local flags out=$dir/c_consumer
