@@ -954,6 +954,9 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
         s.width = h->star(offset, s);
     if (s.precision_from == ZO_COUNT_ARG)
         s.precision = h->star(offset, s);
+    // Read before the event, so the walk's next step need not wait for what
+    // the handler does with the specification.
+    uint32_t length = s.length;
     if (zo_spec_is_plain(&s)) {
         zo_spec_accept_plain(&s);
         h->spec(offset, s, g_spec_no_warnings);
@@ -962,7 +965,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
         zo_spec_check_all(&s, &w);
         h->spec(offset, s, w);
     }
-    return s.length;
+    return length;
 }
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
