@@ -440,10 +440,13 @@ inline runtime_format runtime(const std::string &format) {
 // constant text, or from zo::runtime() unchecked.
 template <class... Args> class basic_format_string {
   public:
+    // The argument is converted once, and the text judged is the one stored:
+    // a type with two conversions (one explicit) could otherwise be judged
+    // by one text and run another.
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        detail::refuse<Args...>(detail::judge<Args...>(format));
+        detail::refuse<Args...>(detail::judge<Args...>(text_));
     }
     basic_format_string(runtime_format format) : text_(format.text) {}
     constexpr const char *get() const {
