@@ -15,6 +15,7 @@ void zo_fmt_text_init(t_text *t) {
     t->cap = sizeof t->local;
     t->failed = 0;
     t->fixed = 0;
+    t->doomed = 0;
 }
 
 /* The largest block a text takes: INT_MAX characters and a terminator. */
@@ -27,6 +28,7 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
     t->failed = 0;
     t->fixed = 1;
+    t->doomed = 0;
 }
 
 static int zo_fmt_text_on_heap(const t_text *t) {
@@ -74,10 +76,29 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
         zo_fmt_text_fail(t);
         return 0;
     }
+    if (t->doomed)
+        return 0;
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
     zo_fmt_text_grow(t, t->len + n + 1);
     return n;
+}
+
+/* A field of a text that will pass INT_MAX anyway is not worth a block:
+ * "%2000000000d%2000000000d" would take 2 GB before its second field failed,
+ * and a process short of memory would end instead of failing the call. When
+ * the length so far, the field and the least the rest of the format adds
+ * (zo_fmt_least_length, a lower bound) pass INT_MAX, the text stops storing
+ * but goes on counting: the walk still says the same warnings and fails at
+ * the same place, only no block is taken on the way. */
+void zo_fmt_text_look_ahead(t_text *t, size_t field, const char *rest) {
+    if (t->doomed || t->failed)
+        return;
+    size_t room = (size_t)INT_MAX - t->len;
+    if (field <= room && zo_fmt_least_length(rest) <= room - field)
+        return;
+    t->doomed = 1;
+    t->cap = 0;
 }
 
 void zo_fmt_text_release(t_text *t) {
@@ -89,7 +110,7 @@ void zo_fmt_text_release(t_text *t) {
 /* The one place the failure becomes errno: the length, or -1 with
  * EOVERFLOW. */
 int zo_fmt_text_length(const t_text *t) {
-    if (t->failed) {
+    if (t->failed || t->doomed) {
         errno = EOVERFLOW;
         return -1;
     }

@@ -56,6 +56,7 @@ typedef struct s_text {
     size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
     int32_t failed; /* sticky */
     int32_t fixed;  /* 1: data is the caller's buffer, never grown */
+    int32_t doomed; /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
     char local[256];
 } t_text;
 
@@ -63,6 +64,19 @@ void zo_fmt_text_init(t_text *t);
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
+void zo_fmt_text_look_ahead(t_text *t, size_t field, const char *rest);
+size_t zo_fmt_least_length(const char *format);
+
+/* Before a field of at least len characters, or width when that is more,
+ * with rest the format after it. A growing text that the field would take
+ * past a megabyte, into a block it does not yet have, first makes sure that
+ * the whole text can still fit an int (buffer.cpp). */
+static inline void zo_fmt_text_expect(t_text *t, size_t len, int32_t width, const char *rest) {
+    enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
+    size_t field = width > 0 && (size_t)width > len ? (size_t)width : len;
+    if (t->len + field >= t->cap && t->len + field > ZO_TEXT_LOOK_AHEAD && !t->fixed)
+        zo_fmt_text_look_ahead(t, field, rest);
+}
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
