@@ -86,19 +86,23 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
 
 /* A field of a text that will pass INT_MAX anyway is not worth a block:
  * "%2000000000d%2000000000d" would take 2 GB before its second field failed,
- * and a process short of memory would end instead of failing the call. When
- * the length so far, the field and the least the rest of the format adds
- * (zo_fmt_least_length, a lower bound) pass INT_MAX, the text stops storing
- * but goes on counting: the walk still says the same warnings and fails at
- * the same place, only no block is taken on the way. */
-void zo_fmt_text_look_ahead(t_text *t, size_t field, const char *rest) {
-    if (t->doomed || t->failed)
-        return;
-    size_t room = (size_t)INT_MAX - t->len;
-    if (field <= room && zo_fmt_least_length(rest) <= room - field)
-        return;
-    t->doomed = 1;
-    t->cap = 0;
+ * and a process short of memory would end instead of failing the call. So
+ * before a growing text takes a block of more than a megabyte for a padded
+ * field, the length so far, the field and the least the rest of the format
+ * adds (zo_fmt_least_length, a lower bound) are summed. Past INT_MAX the
+ * text stops storing but goes on counting: the walk still says the same
+ * warnings and fails at the same place, only no block is taken on the way.
+ * Blocks double, so this runs a few times in a call at most. */
+size_t zo_fmt_text_make_field_room(t_text *t, size_t n, const char *const *rest) {
+    enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
+    if (!t->fixed && !t->failed && !t->doomed && t->len + n > ZO_TEXT_LOOK_AHEAD) {
+        size_t room = (size_t)INT_MAX - t->len;
+        if (n > room || zo_fmt_least_length(*rest) > room - n) {
+            t->doomed = 1;
+            t->cap = 0;
+        }
+    }
+    return zo_fmt_text_make_room(t, n);
 }
 
 void zo_fmt_text_release(t_text *t) {

@@ -135,7 +135,8 @@ char *zo_transform(t_fmt *r, va_list *ap) {
     char *block = (char *)zo_memalloc(room);
     t_text text;
     zo_fmt_text_init_fixed(&text, block, room);
-    zo_fmt_field(&text, p.text, p.len, &s, rule->alt);
+    const char *nothing_after = "";
+    zo_fmt_field(&text, p.text, p.len, &s, rule->alt, &nothing_after);
     return block;
 }
 

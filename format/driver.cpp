@@ -68,8 +68,7 @@ static void zo_fmt_step_spec(t_text *t, const char **cursor, va_list *ap) {
         const t_conv_rule *rule = &g_conv_rules[s.rule];
         t_piece p;
         zo_fmt_take(&p, &s, rule, ap);
-        zo_fmt_text_expect(t, p.len, s.width, *cursor);
-        zo_fmt_field(t, p.text, p.len, &s, rule->alt);
+        zo_fmt_field(t, p.text, p.len, &s, rule->alt, cursor);
     } else if (s.conv) {
         zo_fmt_text_put(t, s.conv);
     }

@@ -64,19 +64,8 @@ void zo_fmt_text_init(t_text *t);
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
-void zo_fmt_text_look_ahead(t_text *t, size_t field, const char *rest);
+size_t zo_fmt_text_make_field_room(t_text *t, size_t n, const char *const *rest);
 size_t zo_fmt_least_length(const char *format);
-
-/* Before a field of at least len characters, or width when that is more,
- * with rest the format after it. A growing text that the field would take
- * past a megabyte, into a block it does not yet have, first makes sure that
- * the whole text can still fit an int (buffer.cpp). */
-static inline void zo_fmt_text_expect(t_text *t, size_t len, int32_t width, const char *rest) {
-    enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
-    size_t field = width > 0 && (size_t)width > len ? (size_t)width : len;
-    if (t->len + field >= t->cap && t->len + field > ZO_TEXT_LOOK_AHEAD && !t->fixed)
-        zo_fmt_text_look_ahead(t, field, rest);
-}
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
@@ -109,6 +98,16 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
         for (uint32_t i = 0; i < n; i++)
             to[i] = from[i];
     }
+}
+
+/* zo_fmt_text_reserve for a padded field, *rest being the format after it
+ * (read only on the slow side): a field that takes a new block first has the
+ * whole text measured against INT_MAX (buffer.cpp). Only padding makes a
+ * text much longer than its format and arguments. */
+static inline size_t zo_fmt_text_reserve_field(t_text *t, size_t n, const char *const *rest) {
+    if (t->len + n < t->cap)
+        return n;
+    return zo_fmt_text_make_field_room(t, n, rest);
 }
 
 static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
@@ -208,7 +207,7 @@ enum { ZO_PAD_LEFT, ZO_PAD_RIGHT, ZO_PAD_SHARP_ONLY };
 void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt,
                     int side);
 void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
-                           uint8_t alt);
+                           uint8_t alt, const char *const *rest);
 
 /* How far a field of len characters falls short of the width; 0 for a width
  * of 0 or less. */
@@ -218,14 +217,14 @@ static inline size_t zo_pad_missing(size_t len, int32_t width) {
     return (size_t)width - len;
 }
 
-/* The field of a converted text, straight into the call's text. Only '0'
- * and '#' need the layout; otherwise spaces go before the text, or after it
- * with '-' (' ' and '+' are already in the digits). The field is reserved
- * whole, so it grows the text once. */
+/* The field of a converted text, straight into the call's text; *rest is
+ * the format after it. Only '0' and '#' need the layout; otherwise spaces go
+ * before the text, or after it with '-' (' ' and '+' are already in the
+ * digits). The field is reserved whole, so it grows the text once. */
 static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
-                                uint8_t alt) {
+                                uint8_t alt, const char *const *rest) {
     if (s->flags & (ZO_FLAG_ZERO | ZO_FLAG_SHARP)) {
-        zo_fmt_field_laid_out(t, text, len, s, alt);
+        zo_fmt_field_laid_out(t, text, len, s, alt, rest);
         return;
     }
     size_t missing = zo_pad_missing(len, s->width);
@@ -233,7 +232,7 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
         zo_fmt_text_append(t, text, len);
         return;
     }
-    zo_fmt_text_reserve(t, missing + len);
+    zo_fmt_text_reserve_field(t, missing + len, rest);
     if (s->flags & ZO_FLAG_MINUS) {
         zo_fmt_text_append(t, text, len);
         zo_fmt_text_fill(t, ' ', missing);
