@@ -139,18 +139,21 @@ int send_burst(int port, int first, int count, long long deadline) {
             open--;
         }
     }
-    for (struct pollfd &w : waiting)
-        if (w.fd >= 0)
-            close(w.fd), failed++;
+    for (struct pollfd &w : waiting) {
+        if (w.fd >= 0) {
+            close(w.fd);
+            failed++;
+        }
+    }
     return failed;
 }
 
 // 2,000 connections opened at once by eight senders, each sending one line
-// and closing at once. The accept queue is as deep as the system allows, so
-// none of them is dropped while children are forked: every line is logged,
-// once, in a bounded time. (With a queue of 42, a full queue made the system
-// drop the last packet of a handshake; the peer believed itself connected,
-// and its line was lost.)
+// and closing at once. A full accept queue makes Linux drop the last packet
+// of a handshake: the peer believes itself connected, sends, and its line is
+// lost without a word. The server's queue is as deep as the system allows,
+// so while children are forked none is dropped: every line is logged, once,
+// in a bounded time.
 TEST_F(ServerLoad, BurstOfTwoThousandConnectionsLosesNoLine) {
     const int senders = 8, each = 250;
     struct rlimit files;

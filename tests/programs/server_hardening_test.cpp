@@ -363,12 +363,13 @@ TEST_F(ServerHardening, OnlySilenceFromThePeerEndsAChild) {
     t_socket talker(connect_loopback(port));
     ASSERT_GE(talker.fd, 0);
     std::set<pid_t> children;
-    for (int i = 0; i < 6; i++) {
+    // Twice the idle time in all, a fifth of it between two ticks.
+    for (int i = 0; i < 10; i++) {
         ASSERT_TRUE(send_all(talker.fd, "tick " + std::to_string(i) + "\n"));
         t_log log = next_log();
         EXPECT_EQ(log.text, "tick " + std::to_string(i));
         children.insert(log.pid);
-        sleep_ms(ZO_SHORT_IDLE_MS * 2 / 5);
+        sleep_ms(ZO_SHORT_IDLE_MS / 5);
     }
     EXPECT_EQ(children.size(), 1u);
 
@@ -410,8 +411,9 @@ const t_escape_case g_escape_cases[] = {
     {"title sequence",   "\x1b]0;title\x07\n",             "\\x1B]0;title\\x07"                       },
     {"delete and tab",   "a\x7f\tb\n",                     "a\\x7F\\x09b"                             },
     {"zero byte ends",   std::string("a\x01\0\x02\n", 5), "a\\x01"                                    },
-    // Valid UTF-8 reads as it was sent: two, three and four bytes, and the
-    // first code points past the C1 controls and below the surrogates.
+    // Valid UTF-8 reads as it was sent: two, three and four bytes; U+00A0
+    // just past the C1 controls, U+D7FF and U+E000 on either side of the
+    // surrogates, and U+10FFFF, the last code point.
     {"utf-8 text",       "caf\xc3\xa9 \xe2\x80\xa6 \xe6\x97\xa5 \xf0\x9f\x99\x82\n",
                          "caf\xc3\xa9 \xe2\x80\xa6 \xe6\x97\xa5 \xf0\x9f\x99\x82"                     },
     {"edges that pass",  "\xc2\xa0\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf\n",
