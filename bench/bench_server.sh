@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Connections per second that build/bin/server sustains for short
-# connect-send-close peers, side by side with socat on the same load. The
-# load keeps at most WINDOW connections started but not yet logged, below the
-# listen backlog of 42. OPEN_LOOP=1 adds rows without a window: the backlog
-# then overflows and both servers wait on the kernel's one-second retry, so
-# those rows take minutes and measure the kernel, not the servers.
+# connect-send-close peers, side by side with socat on the same load. Both
+# listen with the queue the server takes, the larger of SOMAXCONN (4096) and
+# the system's limit. The load keeps at most WINDOW connections started but
+# not yet logged; OPEN_LOOP=1 adds rows without a window, all connections
+# started at once.
 # Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, OPEN_LOOP may be set)
 set -euo pipefail
 
@@ -67,11 +67,15 @@ wait_listening() {
     exit 1
 }
 
+# The server's listen queue: SOMAXCONN, or the system's limit when larger.
+backlog=$(cat /proc/sys/net/core/somaxconn 2>/dev/null || echo 0)
+[ "$backlog" -gt 4096 ] || backlog=4096
+
 start_peer() { # kind port fifo
     case $1 in
     minlog) "$bin/zo_minlog" "$2" >"$3" & ;;
     server) "$bin/server" "$2" >"$3" & ;;
-    socat) socat -u "TCP-LISTEN:$2,fork,reuseaddr,backlog=42" STDOUT >"$3" & ;;
+    socat) socat -u "TCP-LISTEN:$2,fork,reuseaddr,backlog=$backlog" STDOUT >"$3" & ;;
     esac
     peer_pid=$!
 }
@@ -150,19 +154,10 @@ row() { # label senders window rounds
         "$connections"
 }
 
-# About 50 connections a second get through an open loop: four such runs.
-open_loop_seconds=$((connections * 4 / 50))
-if [ "$open_loop_seconds" -lt 60 ]; then
-    open_loop_time="a minute"
-elif [ "$open_loop_seconds" -lt 120 ]; then
-    open_loop_time="$open_loop_seconds seconds"
-else
-    open_loop_time="$(((open_loop_seconds + 30) / 60)) minutes"
-fi
 if [ "$open_loop" = 1 ]; then
-    echo "4 rows; the open-loop ones take about $open_loop_time"
+    echo "4 rows, a few seconds"
 else
-    echo "2 rows, a few seconds (OPEN_LOOP=1 adds the open-loop rows, about $open_loop_time more)"
+    echo "2 rows, a few seconds (OPEN_LOOP=1 adds the open-loop rows)"
 fi
 echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second," \
     "medians of $rounds rounds"

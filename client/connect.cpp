@@ -1,4 +1,5 @@
-/* create_client: a TCP socket connected to an IPv4 address and port. */
+/* create_client: a TCP socket connected to an IPv4 address and port, and
+ * the check of the address's text. */
 #include "client.h"
 
 #include <arpa/inet.h>
@@ -9,8 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-/* A text that is no dotted address gives 255.255.255.255, inet_addr's failure
- * value, and the attempt goes there. */
+/* inet_addr's failure value is also the address 255.255.255.255, so that
+ * text alone is taken at its word. Otherwise a name such as "localhost", or
+ * a typing error, would send the attempt to the broadcast address, and the
+ * user would read about an unreachable network rather than about the text. */
+int is_dotted_address(const char *address) {
+    return inet_addr(address) != INADDR_NONE || strcmp(address, "255.255.255.255") == 0;
+}
+
+/* The address has passed is_dotted_address. */
 static void fill_peer_address(struct sockaddr_in *peer, const char *address, int port) {
     memset(peer, 0, sizeof *peer);
     peer->sin_family = AF_INET;

@@ -1,5 +1,6 @@
 /* client <addr> <port>: connects, sends the greeting in one write and closes;
- * a greeting that cannot be sent is reported. */
+ * an address that is not dotted IPv4, and a greeting the system does not
+ * take, are reported. */
 #include "client.h"
 #include "zo.h"
 
@@ -19,13 +20,20 @@ int main(int argc, char **argv) {
     signal(SIGPIPE, SIG_IGN);
     if (argc != 3)
         zo_usage("%s <addr> <port>", argv[0]);
+    if (!is_dotted_address(argv[1])) {
+        zo_dprintf(2, "%s: %s: not a dotted IPv4 address\n", argv[0], argv[1]);
+        return 1;
+    }
     fd = create_client(argv[1], zo_atoi(argv[2]));
     if (fd < 0) {
         perror(argv[0]);
         return 1;
     }
-    /* Short writes are completed; a greeting that cannot be sent whole, or a
-     * close that fails, is a failure like a refused connection. */
+    /* zo_dprintf completes short writes and returns -1 when the socket
+     * refuses the rest (a peer that reset the connection): that, or a
+     * failed close, ends with status 1 like a refused connection. Success
+     * means the kernel took the eight bytes, not that the server read them:
+     * TCP tells a sender that closes at once nothing more. */
     if (zo_dprintf(fd, "%s", GREETING) != GREETING_SIZE || close(fd) < 0) {
         perror(argv[0]);
         return 1;

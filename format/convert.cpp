@@ -141,7 +141,7 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     size_t len = count + (sign != '\0');
     size_t missing = zo_pad_missing(len, s->width);
     size_t total = len + missing;
-    if (zo_fmt_text_reserve(t, total) < total) {
+    if (zo_fmt_text_reserve_field(t, total) < total) {
         zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
         return;
     }

@@ -34,12 +34,16 @@ typedef struct s_fmt_run {
     void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &w) {
         if (w.count)
             zo_fmt_say(&w);
-        if (s.valid && s.takes == ZO_ARG_STRING)
+        if (!s.valid) {
+            if (s.conv)
+                zo_fmt_text_put(text, s.conv);
+            return;
+        }
+        text->fields++;
+        if (s.takes == ZO_ARG_STRING)
             zo_fmt_write_string(text, &s, va_arg(*ap, const char *));
-        else if (s.valid)
+        else
             zo_fmt_convert_from_list(text, &s, ap);
-        else if (s.conv)
-            zo_fmt_text_put(text, s.conv);
     }
     void fault(size_t, const t_fmt_spec &) {
         zo_fmt_text_fail(text);
@@ -56,6 +60,7 @@ void zo_fmt_build(t_text *t, const char *format, va_list ap) {
     va_list args;
     va_copy(args, ap);
     t_fmt_run run = {t, format, &args};
+    t->format = format;
     zo_spec_walk(format, &run);
     va_end(args);
 }

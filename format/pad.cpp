@@ -91,7 +91,7 @@ void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_
                            uint8_t alt) {
     t_field f;
     zo_fmt_lay_out(&f, text, len, s, alt, s->flags & ZO_FLAG_MINUS ? ZO_PAD_RIGHT : ZO_PAD_LEFT);
-    zo_fmt_text_reserve(t, f.left + zo_pad_length(&f) + f.right);
+    zo_fmt_text_reserve_field(t, f.left + zo_pad_length(&f) + f.right);
     zo_fmt_text_fill(t, ' ', f.left);
     zo_fmt_text_append(t, f.head, f.head_len);
     zo_fmt_text_fill(t, '0', f.zeros);

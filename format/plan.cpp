@@ -82,12 +82,14 @@ static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) 
  * harmless and not worth a test on each one. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
+    t->format = format;
     for (const t_plan_step *step = steps; step < steps + count; step++) {
         switch (step->kind) {
         case ZO_STEP_LITERAL:
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
             break;
         case ZO_STEP_SPEC: {
+            t->fields++;
             if (step->how & ZO_HOW_BARE) {
                 zo_fmt_replay_bare(t, step, *args++);
                 break;

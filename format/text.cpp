@@ -15,6 +15,9 @@ void zo_fmt_text_init(t_text *t) {
     t->cap = sizeof t->local;
     t->failed = 0;
     t->fixed = 0;
+    t->doomed = 0;
+    t->fields = 0;
+    t->format = 0;
 }
 
 /* The largest block a text takes: INT_MAX characters and a terminator. */
@@ -27,6 +30,8 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
     t->failed = 0;
     t->fixed = ZO_TEXT_TERMINATED;
+    t->doomed = 0;
+    t->fields = 0;
 }
 
 /* At most size bytes into buf, and no terminator, not even for a failure:
@@ -84,10 +89,33 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
         zo_fmt_text_fail(t);
         return 0;
     }
+    if (t->doomed)
+        return 0;
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
     zo_fmt_text_grow(t, t->len + n + 2);
     return n;
+}
+
+/* A field of a text that will pass INT_MAX anyway is not worth a block:
+ * "%2000000000d%2000000000d" would take 2 GB before its second field failed,
+ * and a process short of memory would end instead of failing the call. So
+ * before a growing text takes a block of more than a megabyte for a field,
+ * the length so far, the field and the least the rest of the format adds
+ * (zo_fmt_least_length, a lower bound) are summed. Past INT_MAX the text
+ * stops storing but goes on counting: the call still says the same warnings
+ * and fails at the same place, only no block is taken on the way. Blocks
+ * double, so this runs a few times in a call at most. */
+size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
+    enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
+    if (!t->fixed && !t->failed && !t->doomed && t->format && t->len + n > ZO_TEXT_LOOK_AHEAD) {
+        size_t room = (size_t)INT_MAX - t->len;
+        if (n > room || zo_fmt_least_length(t->format, t->fields) > room - n) {
+            t->doomed = 1;
+            t->cap = 0;
+        }
+    }
+    return zo_fmt_text_make_room(t, n);
 }
 
 void zo_fmt_text_release(t_text *t) {
@@ -99,7 +127,7 @@ void zo_fmt_text_release(t_text *t) {
 /* The one place the failure becomes errno: the length, or -1 with
  * EOVERFLOW. */
 int zo_fmt_text_length(const t_text *t) {
-    if (t->failed) {
+    if (t->failed || t->doomed) {
         errno = EOVERFLOW;
         return -1;
     }

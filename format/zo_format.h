@@ -42,6 +42,8 @@ void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_ru
 size_t zo_fmt_room(int32_t width, size_t len);
 
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
+/* The least format adds after its first fields valid specifications. */
+size_t zo_fmt_least_length(const char *format, uint32_t fields);
 
 /* Reads no further than the precision, so a cut array needs no terminator.
  * A null string gives "NULL", never cut by the precision. */

@@ -80,7 +80,7 @@ static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t
         zo_fmt_text_append(t, text, len);
         return;
     }
-    zo_fmt_text_reserve(t, missing + len);
+    zo_fmt_text_reserve_field(t, missing + len);
     if (s->flags & ZO_FLAG_MINUS) {
         zo_fmt_text_append(t, text, len);
         zo_fmt_text_fill(t, ' ', missing);

@@ -23,6 +23,11 @@ typedef struct s_text {
     size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
     int32_t failed; /* sticky */
     int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
+    int32_t doomed; /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
+    /* For the look-ahead of a growing text: the format being written and
+     * how many of its valid specifications have begun. */
+    uint32_t fields;
+    const char *format;
     char local[256];
 } t_text;
 
@@ -34,6 +39,7 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
+size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
@@ -45,6 +51,16 @@ static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
     if (t->len + n < t->cap)
         return n;
     return zo_fmt_text_make_room(t, n);
+}
+
+/* zo_fmt_text_reserve for a field of the current specification: one that
+ * takes a growing text past a megabyte first has the whole text measured
+ * against INT_MAX (text.cpp), on the slow side only. Only a field's padding
+ * makes a text much longer than its format and arguments. */
+static inline size_t zo_fmt_text_reserve_field(t_text *t, size_t n) {
+    if (t->len + n < t->cap)
+        return n;
+    return zo_fmt_text_make_field_room(t, n);
 }
 
 /* Most pieces are a few bytes: two overlapping fixed-size copies take them

@@ -1,15 +1,19 @@
 /* create_server: a TCP socket bound to the port on every local IPv4 address,
- * listening. No socket option is set, so a port still held elsewhere fails. */
+ * listening with the deepest queue the system grants. No socket option is
+ * set, so a port still held elsewhere fails. */
 #include "server.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#define BACKLOG 42
+/* The system's own ceiling on a listen queue; the kernel cuts any larger
+ * request down to it. */
+#define SYSTEM_BACKLOG_FILE "/proc/sys/net/core/somaxconn"
 
 static void fill_wildcard_address(struct sockaddr_in *address, int port) {
     memset(address, 0, sizeof *address);
@@ -27,6 +31,32 @@ static int fail_closing(int fd) {
     return -1;
 }
 
+/* The number in the file, or 0 when it cannot be read. */
+static int read_small_number(const char *path) {
+    char text[16];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd < 0 ? -1 : read(fd, text, sizeof text - 1);
+    int value = 0;
+
+    if (fd >= 0)
+        close(fd);
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && value < 100000000; i++)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+/* A burst of peers waits in this queue while children are forked, and a
+ * peer the full queue has no room for loses what it sent: Linux drops the
+ * last packet of its handshake, the peer believes itself connected and its
+ * data dies in retransmissions. So the queue is as deep as the system
+ * allows: SOMAXCONN, or the system's limit where an administrator raised
+ * it above that. */
+static int listen_backlog(void) {
+    int system_limit = read_small_number(SYSTEM_BACKLOG_FILE);
+
+    return system_limit > SOMAXCONN ? system_limit : SOMAXCONN;
+}
+
 int create_server(int port) {
     struct protoent *proto = getprotobyname("tcp");
     struct sockaddr_in address;
@@ -40,7 +70,7 @@ int create_server(int port) {
     fill_wildcard_address(&address, port);
     if (bind(fd, (struct sockaddr *)&address, sizeof address) < 0)
         return fail_closing(fd);
-    if (listen(fd, BACKLOG) < 0)
+    if (listen(fd, listen_backlog()) < 0)
         return fail_closing(fd);
     return fd;
 }

@@ -349,13 +349,16 @@ template <class... Args> class basic_format_string {
   public:
     static constexpr std::uint32_t capacity = detail::g_plan_capacity<sizeof...(Args)>;
 
+    // The argument is converted once, and the text planned and judged is the
+    // one stored: a type with two conversions (one explicit) could otherwise
+    // be judged by one text and run another.
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format) : text_(format) {
-        if (format != nullptr && detail::longer_than(format, g_checked_max))
+        if (text_ != nullptr && detail::longer_than(text_, g_checked_max))
             format_is_too_long_to_check_while_compiling_use_zo_runtime();
         const t_judge_arg args[sizeof...(Args) + 1] = {detail::arg_of<Args>()...};
-        t_plan plan = zo_spec_plan(format, args, sizeof...(Args), steps_, capacity);
+        t_plan plan = zo_spec_plan(text_, args, sizeof...(Args), steps_, capacity);
         detail::refuse<Args...>(plan.verdict);
         count_ = plan.count;
     }

@@ -91,3 +91,20 @@ zo_case(format_to_accepted - "" [[zo::format_to_buffer(nullptr, 0, "[%lp]", &x)]
 # name; the longest one checked still is, with braces that are no tags.
 zo_case(format_too_long format_is_too_long_to_check_while_compiling_use_zo_runtime "" [[struct t_big { char at[65538]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65537; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
 zo_case(format_longest_checked - "" [[struct t_big { char at[65537]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65536; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
+
+# The text judged is the text that runs: the argument is converted once. Fmt
+# converts in two ways, explicitly to "[%s]\n" and implicitly to the "[%d]\n"
+# it holds; the constructor's direct initialisation takes the explicit one,
+# so that is the text judged, refused with an int and taken with a string.
+zo_case(two_conversions_judged_as_run argument_is_not_a_string "position<1>" [[struct Fmt { char checked[8] = "[%d]\n"; explicit constexpr operator const char *() const { return "[%s]\n"; } constexpr operator char *() const { return const_cast<char *>(checked); } }; zo::print(Fmt{}, 42)]])
+zo_case(two_conversions_string - "" [[struct Fmt { char checked[8] = "[%d]\n"; explicit constexpr operator const char *() const { return "[%s]\n"; } constexpr operator char *() const { return const_cast<char *>(checked); } }; zo::print(Fmt{}, "x")]])
+# Text types with no conversion to const char * are no format; zo::runtime
+# takes a std::string unchecked.
+zo_case(string_view_format "(could not convert|no matching function|invalid initialization of reference)" "" [[zo::print(std::string_view("%d\n"), 1)]])
+zo_case(string_format "(could not convert|no matching function|invalid initialization of reference)" "" [[zo::print(std::string("%d\n"), 1)]])
+zo_case(string_format_at_run_time - "" [[zo::print(zo::runtime(std::string("%d\n")), 1)]])
+# An array is its own text: judged up to its terminator, and refused when it
+# has none rather than read past its end.
+zo_case(array_format - "" [[static constexpr char f[] = "%d\n"; zo::print(f, 1)]])
+zo_case(array_format_judged argument_is_not_a_string "position<1>" [[static constexpr char f[] = "%s\n"; zo::print(f, 1)]])
+zo_case(array_without_terminator "(outside the bounds|one-past-the-end)" "" [[static constexpr char f[2] = {'%', 'd'}; zo::print(f, 1)]])

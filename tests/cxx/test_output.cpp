@@ -210,4 +210,21 @@ TEST(EntryPoints, WrapperPassesTheCheckedFormatOn) {
     EXPECT_EQ(tagged("%d of %s", n, "three"), "[log] 3 of three");
 }
 
+// Converts explicitly to one text and implicitly to another: the one judged
+// while compiling (the explicit "[%s]", which a string argument passes) must
+// be the one that runs, or the int-reading "[%d]" would read the pointer.
+struct t_two_texts {
+    char held[8] = "[%d]";
+    explicit constexpr operator const char *() const {
+        return "[%s]";
+    }
+    constexpr operator char *() const {
+        return const_cast<char *>(held);
+    }
+};
+
+TEST(EntryPoints, FormatThatConvertsTwoWaysRunsTheTextJudged) {
+    EXPECT_EQ(zo::format(t_two_texts{}, "judged"), "[judged]");
+}
+
 } // namespace

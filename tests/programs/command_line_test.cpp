@@ -67,16 +67,15 @@ TEST(CommandLine, ClientWithNothingListeningEndsWith1) {
     EXPECT_EQ(r.out, "");
 }
 
-// Not a dotted address: the attempt goes to 255.255.255.255 and its failure
-// is reported like any failed connect, whatever the system calls it.
-TEST(CommandLine, ClientWithAMalformedAddressReportsTheFailedConnect) {
+// Not a dotted address: the client says which text it could not read,
+// rather than trying 255.255.255.255 and reporting what the system says.
+TEST(CommandLine, ClientNamesAnAddressThatIsNotDotted) {
     t_spawn how;
     how.argv = {"client", "not.an.address", "4242"};
     t_run r = run_program(how);
     EXPECT_EQ(r.status, 1);
-    ASSERT_GT(r.err.size(), 9u);
-    EXPECT_EQ(r.err.substr(0, 8), "client: ");
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+    EXPECT_EQ(r.err, "client: not.an.address: not a dotted IPv4 address\n");
+    EXPECT_EQ(r.out, "");
 }
 
 // Their reports go to a pipe nobody reads: the write fails, and the program

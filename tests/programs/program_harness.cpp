@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -455,17 +456,45 @@ std::string log_line(pid_t pid, int count, const std::string &text) {
            text + "]\n";
 }
 
+// Decoded into a code point and judged by its value, not by byte ranges.
+static size_t utf8_scalar_length(const std::string &s, size_t i) {
+    static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000}; // shortest form per length
+    unsigned char lead = (unsigned char)s[i];
+    size_t n = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t k = 1; k < n; k++) {
+        unsigned char next = (unsigned char)s[i + k];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < least[n] || code > 0x10FFFF || surrogate ? 0 : n;
+}
+
 std::string log_escaped(const std::string &text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if ((c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\') {
-            const char escaped[] = {'\\', 'x', hex[c >> 4], hex[c & 0x0F]};
-            out.append(escaped, sizeof escaped);
-        } else {
-            out += (char)c;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = (unsigned char)text[i];
+        size_t n = utf8_scalar_length(text, i);
+        bool c0 = n == 1 && ((c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\');
+        bool c1 = n == 2 && c == 0xC2 && (unsigned char)text[i + 1] < 0xA0;
+        size_t take = n == 0 ? 1 : n;
+        for (size_t k = i; k < i + take; k++) {
+            unsigned char b = (unsigned char)text[k];
+            if (n == 0 || c0 || c1) {
+                const char escaped[] = {'\\', 'x', hex[b >> 4], hex[b & 0x0F]};
+                out.append(escaped, sizeof escaped);
+            } else {
+                out += (char)b;
+            }
         }
+        i += take;
     }
     return out;
 }
@@ -507,6 +536,7 @@ int ServerTest::start_server(std::string (*argument)(int port), rlim_t nofile) {
         t_spawn how;
         picked_port = free_port();
         how.argv = {"server", argument(picked_port)};
+        how.binary = binary;
         how.nofile = nofile;
         server = spawn(how);
         port = await_listening(server.pid);

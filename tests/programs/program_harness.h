@@ -105,7 +105,10 @@ t_log parse_log_at(const std::string &output, size_t pos, size_t *length);
 // The most bytes one read of the server takes, hence one line's count.
 constexpr int k_read_size = 1023;
 std::string log_line(pid_t pid, int count, const std::string &text);
-// The text as a log line shows it: 0x01-0x1F, 0x7F and '\\' as \xHH.
+// The text as a log line shows it, read as UTF-8: every byte of 0x01-0x1F,
+// 0x7F, '\\', a C1 control (U+0080-U+009F) and of anything that is not the
+// shortest encoding of a Unicode scalar value as \xHH; other characters as
+// they are.
 std::string log_escaped(const std::string &text);
 
 // Owns one running server, its output pipes and every process it forked;
@@ -121,8 +124,9 @@ class ServerTest : public ::testing::Test {
     t_log next_log(int timeout_ms = 5000);
     bool server_running();
     t_child server;
-    int port = 0;        // the one it listens on
-    int picked_port = 0; // the free one its argument was made from
+    std::string binary = "server"; // in the bin folder; argv[0] is "server" whichever
+    int port = 0;                  // the one it listens on
+    int picked_port = 0;           // the free one its argument was made from
 };
 
 #endif

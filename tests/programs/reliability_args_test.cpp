@@ -98,16 +98,12 @@ TEST(ArgumentShapes, ClientThatCannotConnectEndsWith1) {
         std::vector<std::string> argv;
         const char *report; // null: whatever the system says about the address
     } cases[] = {
-        {{"client", "127.0.0.1", held},            "client: Connection refused\n"},
-        {{"client", "127.0.0.1", ""},              "client: Connection refused\n"},
-        {{"client", "127.0.0.1", "port"},          "client: Connection refused\n"},
-        {{"client", "127.0.0.1", "-0"},            "client: Connection refused\n"},
-        {{"client", "127.0.0.1", k_two_to_64},     "client: Connection refused\n"},
-        {{"client", "", held},                     nullptr                       },
-        {{"client", "localhost", held},            nullptr                       },
-        {{"client", "255.255.255.255", held},      nullptr                       },
-        {{"client", "999.1.1.1", held},            nullptr                       },
-        {{"client", std::string(5000, '1'), held}, nullptr                       },
+        {{"client", "127.0.0.1", held},        "client: Connection refused\n"},
+        {{"client", "127.0.0.1", ""},          "client: Connection refused\n"},
+        {{"client", "127.0.0.1", "port"},      "client: Connection refused\n"},
+        {{"client", "127.0.0.1", "-0"},        "client: Connection refused\n"},
+        {{"client", "127.0.0.1", k_two_to_64}, "client: Connection refused\n"},
+        {{"client", "255.255.255.255", held},  nullptr                       },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("client \"" + c.argv[1].substr(0, 20) + "\" \"" + c.argv[2] + "\"");
@@ -121,6 +117,29 @@ TEST(ArgumentShapes, ClientThatCannotConnectEndsWith1) {
         }
         EXPECT_EQ(r.err.rfind("client: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+// Texts inet_addr cannot read: each named in one line, status 1, and no
+// connection tried (the port is held, so an attempt would be refused). Only
+// "255.255.255.255" itself is taken for the address inet_addr cannot tell
+// from its failure; other spellings of it are not.
+TEST(ArgumentShapes, ClientNamesEachTextThatIsNoDottedAddress) {
+    const std::vector<std::string> texts = {
+        "",           "localhost",  "999.1.1.1",
+        "1.2.3.4.5",  "127.0.0.1x", "0xffffffff",
+        "4294967295", "50%d{red}",  std::string(5000, '1'),
+    };
+    t_socket holder(bind_wildcard(0));
+    ASSERT_GE(holder.fd, 0);
+    for (const std::string &text : texts) {
+        SCOPED_TRACE("client \"" + text.substr(0, 20) + "\"");
+        t_spawn how;
+        how.argv = {"client", text, std::to_string(bound_port(holder.fd))};
+        t_run r = run_program(how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "client: " + text + ": not a dotted IPv4 address\n");
     }
 }
 

@@ -1,6 +1,7 @@
 // The server against peers and surroundings that misbehave: resets in mid
-// stream, one byte at a time, a megabyte, binary bytes, peers that vanish, a
-// standard output nobody reads, too few descriptors and a fork that fails.
+// stream, one byte at a time, one and ten megabytes, binary bytes, peers
+// that vanish, a standard output nobody reads, too few descriptors and a
+// fork that fails.
 // Through all of it every byte a peer sent is logged exactly as the log
 // format says, and no process is left behind.
 #include "reliability_support.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -131,8 +133,32 @@ TEST_F(ServerFaults, OneMegabyte) {
     expect_unharmed();
 }
 
-// Zero bytes cut a line's text short; escape sequences, '%' and '{' are
-// written as they came.
+// Ten megabytes from one peer, sent while the log is read: over ten
+// thousand chunks, each cut wherever the reads fall (through UTF-8
+// characters too, whose halves are then escaped), and every byte logged.
+TEST_F(ServerFaults, TenMegabytesFromOnePeer) {
+    std::string stream;
+    for (int i = 0; stream.size() < (10 << 20); i++)
+        stream += "flood line " + std::to_string(i) + " caf\xc3\xa9 \xe2\x80\xa6 \x1b[0m\n";
+    t_socket peer(connect_loopback(port));
+    ASSERT_GE(peer.fd, 0);
+    bool sent = false;
+    std::thread sender([&] { sent = send_all(peer.fd, stream); });
+    t_stream_check c = read_stream_log(&server.out, stream, 60000);
+    // A sender still blocked (the log went wrong) is let go.
+    shutdown(peer.fd, SHUT_RDWR);
+    sender.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.stream_done, stream.size()) << "after " << c.lines << " lines";
+    EXPECT_GE(c.lines, (10 << 20) / k_read_size);
+    server.out.data.erase(0, c.output_used);
+    expect_unharmed();
+}
+
+// Zero bytes cut a line's text short. Control bytes, escape sequences among
+// them, are escaped as \xHH, so they reach the log as text a terminal does
+// not act on; '%' and '{' are written as they came, never read as a format.
 TEST_F(ServerFaults, BinaryBytesWithZerosAndEscapes) {
     std::string stream;
     for (int round = 0; round < 64; round++) {

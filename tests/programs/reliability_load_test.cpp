@@ -1,12 +1,18 @@
-// The server under load: 5,000 connections one after another and 5,000 more
-// fifty at a time. Every peer's line comes out once and whole, and afterwards
-// no child is left, not even a zombie, and the parent holds the descriptors
-// it held before.
+// The server under load: 5,000 connections one after another, 5,000 more
+// fifty at a time, and a burst of 2,000 opened at once. Every peer's line
+// comes out once and whole, and afterwards no child is left, not even a
+// zombie, and the parent holds the descriptors it held before.
 #include "reliability_support.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <set>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -52,9 +58,7 @@ class ServerLoad : public ServerTest {
     }
 };
 
-// Each peer is logged before the next one connects. (A peer that does not
-// wait outruns fork and fills the backlog of 42, and then the system drops
-// connection requests for a second at a time: slow, but nothing is lost.)
+// Each peer is logged before the next one connects.
 TEST_F(ServerLoad, FiveThousandConnectionsOneAfterAnother) {
     ASSERT_NE(start_server(), 0);
     int descriptors = open_fd_count(server.pid);
@@ -75,8 +79,7 @@ TEST_F(ServerLoad, FiveThousandConnectionsOneAfterAnother) {
 
 // Each wave has fifty peers connected at once, so fifty children live side
 // by side and write to the one pipe at the same moment: their lines must not
-// mix. Peers connect in halves and wait for their children, as more than 42
-// unaccepted at once would overflow the backlog and stall for a second.
+// mix. Each half of a wave waits for its children before the next connects.
 TEST_F(ServerLoad, FiveThousandConnectionsFiftyAtATime) {
     ASSERT_NE(start_server(), 0);
     int descriptors = open_fd_count(server.pid);
@@ -103,6 +106,80 @@ TEST_F(ServerLoad, FiveThousandConnectionsFiftyAtATime) {
     }
     expect_each_once(lines, "con", k_connections);
     expect_nothing_left(descriptors);
+}
+
+// One sender's share of a burst: all its connections opened at once, then
+// one line sent on each as soon as it is connected, and each closed.
+// Returns how many it could not connect or send on.
+int send_burst(int port, int first, int count, long long deadline) {
+    std::vector<struct pollfd> waiting;
+    std::vector<int> index;
+    for (int i = 0; i < count; i++) {
+        int fd = connect_nonblocking(port);
+        if (fd < 0)
+            continue;
+        waiting.push_back({fd, POLLOUT, 0});
+        index.push_back(first + i);
+    }
+    int failed = count - (int)waiting.size();
+    size_t open = waiting.size();
+    while (open > 0 && now_ms() < deadline) {
+        if (poll(waiting.data(), waiting.size(), 100) < 0 && errno != EINTR)
+            break;
+        for (size_t i = 0; i < waiting.size(); i++) {
+            if (waiting[i].fd < 0 || !waiting[i].revents)
+                continue;
+            int error = 0;
+            socklen_t size = sizeof error;
+            getsockopt(waiting[i].fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            if (error != 0 || !send_all(waiting[i].fd, peer_text("burst", index[i]) + "\n"))
+                failed++;
+            close(waiting[i].fd);
+            waiting[i].fd = -1;
+            open--;
+        }
+    }
+    for (struct pollfd &w : waiting) {
+        if (w.fd >= 0) {
+            close(w.fd);
+            failed++;
+        }
+    }
+    return failed;
+}
+
+// 2,000 connections opened at once by eight senders, each sending one line
+// and closing at once. A full accept queue makes Linux drop the last packet
+// of a handshake: the peer believes itself connected, sends, and its line is
+// lost without a word. The server's queue is as deep as the system allows,
+// so while children are forked none is dropped: every line is logged, once,
+// in a bounded time.
+TEST_F(ServerLoad, BurstOfTwoThousandConnectionsLosesNoLine) {
+    const int senders = 8, each = 250;
+    struct rlimit files;
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 2 * senders * each && files.rlim_max >= 2 * senders * each) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur < 2 * senders * each)
+        GTEST_SKIP() << "too few descriptors for the burst: " << files.rlim_cur;
+    ASSERT_NE(start_server(), 0);
+    long long deadline = now_ms() + 30000;
+    std::vector<int> failed(senders, 0);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < senders; s++)
+        threads.emplace_back([&, s] { failed[s] = send_burst(port, s * each, each, deadline); });
+    for (std::thread &t : threads)
+        t.join();
+    for (int s = 0; s < senders; s++)
+        EXPECT_EQ(failed[s], 0) << "sender " << s;
+    long long start = now_ms();
+    std::vector<std::string> lines = read_lines(&server.out, senders * each, 30000);
+    printf("burst of %d: the last line %lld ms after the last send\n", senders * each,
+           now_ms() - start);
+    expect_each_once(lines, "burst", senders * each);
+    EXPECT_TRUE(children_gone(server.pid, 20000));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The server against a peer or an operator that would take it down or forge
 // its log: fork failing for a while or for good, a ceiling on live children
-// from the process limit, and control bytes escaped in every log line.
+// from the process limit, and control characters and bytes of no valid
+// UTF-8 character escaped in every log line.
 #include "reliability_support.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,6 +313,81 @@ TEST_F(ServerHardening, ChildrenStopAtTheCeilingAndWaitingPeersAreServedInTurn) 
     }
 }
 
+// Five peers that send once and then say nothing hold the five children a
+// process limit of 10 allows, and a sixth waits in the queue. A silent child
+// ends after the idle time, closing its peer's connection as at the end of
+// the stream, so the sixth is served then instead of never.
+TEST_F(ServerHardening, SilentPeersGiveTheirSlotsBackAfterTheIdleTime) {
+    if (kernel_enforces_process_limit())
+        GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    binary = ZO_SHORT_IDLE_SERVER;
+    ASSERT_NE(start_with_process_limit(10), 0);
+    std::vector<std::unique_ptr<t_socket>> silent;
+    for (int i = 0; i < 5; i++) {
+        silent.push_back(std::make_unique<t_socket>(connect_loopback(port)));
+        ASSERT_GE(silent.back()->fd, 0);
+        ASSERT_TRUE(send_all(silent.back()->fd, "slow\n"));
+    }
+    std::set<pid_t> children;
+    for (const std::string &line : read_lines(&server.out, 5, 5000)) {
+        EXPECT_EQ(text_of(line), "slow");
+        children.insert(parse_log_line(line).pid);
+    }
+    ASSERT_EQ(children.size(), 5u);
+    t_socket victim(connect_loopback(port));
+    ASSERT_GE(victim.fd, 0);
+    ASSERT_TRUE(send_all(victim.fd, "victim\n"));
+    t_log served = next_log(ZO_SHORT_IDLE_MS + 5000);
+    EXPECT_EQ(served.text, "victim") << "the silent peers kept every slot";
+    EXPECT_EQ(children.count(served.pid), 0u);
+    for (auto &peer : silent) {
+        struct pollfd watch = {peer->fd, POLLIN, 0};
+        char byte;
+        ASSERT_EQ(poll(&watch, 1, 5000), 1) << "a silent peer's connection stayed open";
+        EXPECT_EQ(recv(peer->fd, &byte, 1, 0), 0) << "the server sent something back";
+    }
+    EXPECT_TRUE(children_gone(server.pid, ZO_SHORT_IDLE_MS + 5000))
+        << "the victim's child ends once its peer is silent too";
+    EXPECT_EQ(standard_error_after(0), "");
+}
+
+// The idle time counts from the peer's last chunk, not from the start: a
+// peer that speaks more often than that is served by one child throughout,
+// however long it stays, and a child held up by a standard output nobody
+// reads is not idle either: what its peer sent meanwhile is all logged.
+TEST_F(ServerHardening, OnlySilenceFromThePeerEndsAChild) {
+    binary = ZO_SHORT_IDLE_SERVER;
+    ASSERT_NE(start_server(), 0);
+    t_socket talker(connect_loopback(port));
+    ASSERT_GE(talker.fd, 0);
+    std::set<pid_t> children;
+    // Twice the idle time in all, a fifth of it between two ticks.
+    for (int i = 0; i < 10; i++) {
+        ASSERT_TRUE(send_all(talker.fd, "tick " + std::to_string(i) + "\n"));
+        t_log log = next_log();
+        EXPECT_EQ(log.text, "tick " + std::to_string(i));
+        children.insert(log.pid);
+        sleep_ms(ZO_SHORT_IDLE_MS / 5);
+    }
+    EXPECT_EQ(children.size(), 1u);
+
+    std::string stream;
+    for (int i = 0; stream.size() < 3 * (1 << 20); i++)
+        stream += "held line " + std::to_string(i) + "\n";
+    bool sent = false;
+    std::thread sender([&] { sent = send_all(talker.fd, stream); });
+    // Nobody reads the log for longer than the idle time: the pipe fills
+    // and the child waits in its write, with the peer's data queued.
+    sleep_ms(ZO_SHORT_IDLE_MS * 5 / 2);
+    t_stream_check c = read_stream_log(&server.out, stream, 30000);
+    shutdown(talker.fd, SHUT_RDWR);
+    sender.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.stream_done, stream.size()) << "after " << c.lines << " lines";
+    EXPECT_EQ(children.count(c.pid), 1u) << "another child logged the stream";
+}
+
 struct t_escape_case {
     const char *name;
     std::string sent; // one chunk
@@ -318,22 +395,44 @@ struct t_escape_case {
 };
 
 const std::string k_forged = "hi]\n==4242== received 8 bytes: [bonjour\n";
-const std::string k_utf8 = "caf\xc3\xa9 \xe2\x80\x94 \xc2\x9b\n"; // 0xC2 0x9B is U+009B
 
 // clang-format 14 crashes aligning this table.
 // clang-format off
 const t_escape_case g_escape_cases[] = {
-    {"plain",           "bonjour\n",                      "bonjour"                                  },
-    {"carriage return", "bonjour\r\n",                    "bonjour\\x0D"                             },
-    {"inner newline",   "x\ny\n",                         "x\\x0Ay"                                  },
-    {"colour sequence", "a\x1b[31mb\n",                   "a\\x1B[31mb"                              },
-    {"backslash",       "C:\\dir\n",                      "C:\\x5Cdir"                               },
-    {"percent and tag", "50% {red}\n",                     "50% {red}"                                },
-    {"forged line",     k_forged,                         "hi]\\x0A==4242== received 8 bytes: [bonjour"},
-    {"title sequence",  "\x1b]0;title\x07\n",             "\\x1B]0;title\\x07"                       },
-    {"delete and tab",  "a\x7f\tb\n",                     "a\\x7F\\x09b"                             },
-    {"utf-8 untouched", k_utf8,                           k_utf8.substr(0, k_utf8.size() - 1)        },
-    {"zero byte ends",  std::string("a\x01\0\x02\n", 5), "a\\x01"                                    },
+    {"plain",            "bonjour\n",                      "bonjour"                                  },
+    {"carriage return",  "bonjour\r\n",                    "bonjour\\x0D"                             },
+    {"inner newline",    "x\ny\n",                         "x\\x0Ay"                                  },
+    {"colour sequence",  "a\x1b[31mb\n",                   "a\\x1B[31mb"                              },
+    {"backslash",        "C:\\dir\n",                      "C:\\x5Cdir"                               },
+    {"percent and tag",  "50% {red}\n",                    "50% {red}"                                },
+    {"forged line",      k_forged,                         "hi]\\x0A==4242== received 8 bytes: [bonjour"},
+    {"title sequence",   "\x1b]0;title\x07\n",             "\\x1B]0;title\\x07"                       },
+    {"delete and tab",   "a\x7f\tb\n",                     "a\\x7F\\x09b"                             },
+    {"zero byte ends",   std::string("a\x01\0\x02\n", 5), "a\\x01"                                    },
+    // Valid UTF-8 reads as it was sent: two, three and four bytes; U+00A0
+    // just past the C1 controls, U+D7FF and U+E000 on either side of the
+    // surrogates, and U+10FFFF, the last code point.
+    {"utf-8 text",       "caf\xc3\xa9 \xe2\x80\xa6 \xe6\x97\xa5 \xf0\x9f\x99\x82\n",
+                         "caf\xc3\xa9 \xe2\x80\xa6 \xe6\x97\xa5 \xf0\x9f\x99\x82"                     },
+    {"edges that pass",  "\xc2\xa0\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf\n",
+                         "\xc2\xa0\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf"                           },
+    // C1 controls, which terminals honouring 8-bit controls act on: CSI and
+    // OSC as UTF-8, and the first and last of them.
+    {"csi as utf-8",     "a\xc2\x9b" "31mb\n",             "a\\xC2\\x9B31mb"                          },
+    {"osc as utf-8",     "\xc2\x9d" "0;title\x07\n",       "\\xC2\\x9D0;title\\x07"                   },
+    {"c1 first, last",   "\xc2\x80\xc2\x9f\n",             "\\xC2\\x80\\xC2\\x9F"                     },
+    // Bytes of no valid character, each escaped; what follows is read afresh.
+    {"lone csi byte",    "a\x9b" "31mb\n",                 "a\\x9B31mb"                               },
+    {"lead without tail","\xc3(\n",                        "\\xC3("                                   },
+    {"overlong slash",   "\xc0\xaf\n",                     "\\xC0\\xAF"                               },
+    {"overlong, 3 bytes","\xe0\x80\xaf\n",                 "\\xE0\\x80\\xAF"                          },
+    {"overlong, 4 bytes","\xf0\x80\x80\xaf\n",             "\\xF0\\x80\\x80\\xAF"                     },
+    {"surrogate",        "\xed\xa0\x80\n",                 "\\xED\\xA0\\x80"                          },
+    {"past U+10FFFF",    "\xf4\x90\x80\x80\n",             "\\xF4\\x90\\x80\\x80"                     },
+    {"never a lead",     "\xf5\x80\xfe\xff\n",             "\\xF5\\x80\\xFE\\xFF"                     },
+    {"cut by the end",   "ok \xe2\x82\n",                  "ok \\xE2\\x82"                            },
+    {"cut by a zero",    std::string("\xe2\x82\0\xac\n", 5), "\\xE2\\x82"                             },
+    {"cut by the last",  "caf\xc3\xa9",                    "caf\\xC3"                                 },
 };
 // clang-format on
 
@@ -355,6 +454,7 @@ TEST_F(ServerHardening, ControlBytesAreEscapedInOneLinePerChunk) {
 
 // Every byte value but zero in one chunk, and a chunk of nothing but control
 // bytes: its line is four times longer than the chunk and still one write.
+// No byte of 0x80 and up is valid UTF-8 alone, so each of them is escaped.
 TEST_F(ServerHardening, BinaryChunksComeOutEscapedAndWhole) {
     ASSERT_NE(start_server(), 0);
     std::string every;
@@ -372,8 +472,8 @@ TEST_F(ServerHardening, BinaryChunksComeOutEscapedAndWhole) {
         ASSERT_TRUE(log.ok) << line.substr(0, 100);
         EXPECT_EQ(log.count, (int)chunk.size());
         EXPECT_EQ(log.text, log_escaped(chunk.substr(0, chunk.size() - 1)));
-        for (char byte : log.text)
-            EXPECT_FALSE((byte >= 0x01 && byte < 0x20) || byte == 0x7f) << "raw control byte";
+        for (unsigned char byte : log.text)
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << "raw byte " << (int)byte;
         if (chunk == controls) {
             EXPECT_GT(line.size(), (size_t)PIPE_BUF);
         }

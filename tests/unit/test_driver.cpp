@@ -2,6 +2,7 @@
 // descriptor 1 before it, ownership of zo_asprintf's string, argument order,
 // the int-length limit (EOVERFLOW) and zo_fmtcalc's own contract.
 #include "capture.h"
+#include "malloc_shim.h"
 #include "zo_format.h"
 
 #include <cerrno>
@@ -48,6 +49,13 @@ template <typename... A> t_run run_dprintf(int fd, const char *format, A... args
     int len = fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...);
     int err = errno;
     return t_run{len, err, "", false, capture_stop()};
+}
+
+size_t count_lines(const std::string &text) {
+    size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
 }
 
 const char *k_q_warning = "Warning: invalid or unsupported conversion specifier 'Q'\n";
@@ -309,6 +317,63 @@ TEST(FmtDriver, OverflowIsDetectedBeforeTheFieldIsAllocated) {
 #else
     EXPECT_EXIT(format_two_gigabyte_fields(), testing::ExitedWithCode(0), "");
 #endif
+}
+
+struct t_total_case {
+    const char *format;
+    t_run (*run)();  // the call with that format and its arguments
+    bool fits;       // the whole text fits an int, so its block is asked for
+    size_t warnings; // warning lines said before the call fails
+};
+
+// Texts past INT_MAX whose first field alone would fit. The field is not
+// allocated: the least the rest of the format adds is counted first. The
+// walk still runs to the failing field, saying the same warnings on the
+// way. A total that fits an int is still built, up to INT_MAX itself; a
+// precision only cuts, so it counts for nothing. Each row names its format,
+// then the arguments of its call. (clang-format 14 crashes aligning it.)
+// clang-format off
+#define ZO_TOTAL(format, ...) format, [] { return run_asprintf(format, __VA_ARGS__); }
+const t_total_case k_totals[] = {
+    {ZO_TOTAL("%2000000000d%2000000000d", 1, 2),                   false, 0},
+    {ZO_TOTAL("x%1073741825d%1073741825d", 1, 2),                  false, 0},
+    {ZO_TOTAL("%-1500000000s|%700000000x", "s", 2u),               false, 0},
+    {ZO_TOTAL("%*d%1073741824d", 1073741824, 1, 2),                false, 0},
+    {ZO_TOTAL("%2000000000d%hhs%99999999999d", 1, "s"),            false, 1},
+    {ZO_TOTAL("%2000000000d{red}%Q%147483647c", 1, 'c'),           false, 1},
+    {ZO_TOTAL("%1073741824d%1073741823d", 1, 2),                   true,  0},
+    {ZO_TOTAL("%2147483647d", 1),                                  true,  0},
+    {ZO_TOTAL("%2000000000d%*d%.2000000000s", 1, 5, 2, "s"),       true,  0},
+};
+#undef ZO_TOTAL
+// clang-format on
+
+// In a child whose every malloc fails: 0 when the call failed with
+// EOVERFLOW, stored nothing and said its warnings, having asked for no
+// block; a call that asks for one ends the child with ENOMEM.
+void format_total(const t_total_case &c) {
+    malloc_fail_all(ENOMEM);
+    t_run run = c.run();
+    bool warned = count_lines(bytes_on(run.writes, 1)) == c.warnings;
+    _exit(run.len == -1 && run.err == EOVERFLOW && !run.stored && warned ? 0 : 1);
+}
+
+TEST(FmtDriver, TotalPastIntMaxFailsWithoutABlockForItsFields) {
+    for (const t_total_case &c : k_totals) {
+        int status = c.fits ? ENOMEM : 0;
+        EXPECT_EXIT(format_total(c), testing::ExitedWithCode(status), "") << c.format;
+    }
+}
+
+// The same through zo_dprintf: nothing allocated, nothing written.
+TEST(FmtDriver, TotalPastIntMaxWritesNothing) {
+    malloc_watch_start();
+    t_run printed = run_dprintf(4, "%2000000000d%2000000000d", 1, 2);
+    t_malloc_watch watch = malloc_watch_stop();
+    EXPECT_EQ(printed.len, -1);
+    EXPECT_EQ(printed.err, EOVERFLOW);
+    EXPECT_TRUE(printed.writes.empty());
+    EXPECT_EQ(watch.calls, 0);
 }
 
 TEST(FmtUsage, WritesOneLineOnDescriptorTwoAndExits255) {
