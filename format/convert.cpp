@@ -30,14 +30,8 @@ static constexpr t_fmt_converter g_fmt_converters[] = {
     {ZO_KIND_CHAR,     zo_char_conversion    },
 };
 
-static constexpr bool zo_fmt_converters_by_kind() {
-    for (size_t i = 0; i < sizeof g_fmt_converters / sizeof g_fmt_converters[0]; i++)
-        if (g_fmt_converters[i].kind != i)
-            return false;
-    return sizeof g_fmt_converters / sizeof g_fmt_converters[0] == ZO_KIND_CHAR + 1;
-}
-
-static_assert(zo_fmt_converters_by_kind(), "g_fmt_converters is indexed by ZO_KIND_*");
+static_assert(zo_spec_keyed_rows(g_fmt_converters, &t_fmt_converter::kind, ZO_KIND_CHAR + 1),
+              "g_fmt_converters is indexed by ZO_KIND_*");
 
 /* The public row of a rule: its letter, flags as text, digits, converter and
  * '#' form. */
@@ -243,14 +237,8 @@ static constexpr t_fmt_writer_row g_fmt_writers[] = {
     {ZO_ARG_POINTER, zo_fmt_arg_pointer, zo_fmt_list_pointer},
 };
 
-static constexpr bool zo_fmt_writers_by_takes() {
-    for (size_t i = 0; i < sizeof g_fmt_writers / sizeof g_fmt_writers[0]; i++)
-        if (g_fmt_writers[i].takes != i)
-            return false;
-    return sizeof g_fmt_writers / sizeof g_fmt_writers[0] == ZO_ARG_POINTER + 1;
-}
-
-static_assert(zo_fmt_writers_by_takes(), "g_fmt_writers is indexed by ZO_ARG_*");
+static_assert(zo_spec_keyed_rows(g_fmt_writers, &t_fmt_writer_row::takes, ZO_ARG_POINTER + 1),
+              "g_fmt_writers is indexed by ZO_ARG_*");
 
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
     g_fmt_writers[s->takes].from_arg(t, s, rule, a);

@@ -24,14 +24,8 @@ static constexpr t_alt_form g_fmt_alt_forms[] = {
     {ZO_ALT_PREFIX, zo_pad_sharp_xb},
 };
 
-static constexpr bool zo_fmt_alt_forms_by_alt() {
-    for (size_t i = 0; i < sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0]; i++)
-        if (g_fmt_alt_forms[i].alt != i)
-            return false;
-    return sizeof g_fmt_alt_forms / sizeof g_fmt_alt_forms[0] == ZO_ALT_PREFIX + 1;
-}
-
-static_assert(zo_fmt_alt_forms_by_alt(), "g_fmt_alt_forms is indexed by ZO_ALT_*");
+static_assert(zo_spec_keyed_rows(g_fmt_alt_forms, &t_alt_form::alt, ZO_ALT_PREFIX + 1),
+              "g_fmt_alt_forms is indexed by ZO_ALT_*");
 
 static constexpr const t_alt_form *zo_fmt_alt_form(uint8_t alt) {
     return &g_fmt_alt_forms[alt];

@@ -133,6 +133,16 @@ typedef struct s_fmt_warnings {
 
 /* ---- Tables ------------------------------------------------------------ */
 
+/* A table indexed by an enum: one row per value, row i keyed i, count rows
+ * in all; so a row moved, added or left out fails the build. */
+template <class Row, size_t N, class Key>
+constexpr bool zo_spec_keyed_rows(const Row (&rows)[N], Key Row::*key, size_t count) {
+    for (size_t i = 0; i < N; i++)
+        if ((size_t)(rows[i].*key) != i)
+            return false;
+    return N == count;
+}
+
 /* Length of a short constant text, counted at compile time. */
 constexpr uint8_t zo_spec_len(const char *s) {
     uint8_t n = 0;
