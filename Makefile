@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door over CMake: make (the library, the programs and zo-check), make
 # demo, make test, make test-sanitize, make fuzz, make bench, make
 # bench-server, make bench-check, make install, make uninstall, make clean.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Shared pieces of the formatting benchmarks: the workload rows, the peers'
 // adaptors that are not templates and the results table.
 #ifndef ZO_BENCH_H

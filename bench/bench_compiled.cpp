@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peers whose format is a constant of the call: zo.hpp's calls, checked
 // while compiling (zo::format, zo::format_to_buffer, zo::dprint),
 // and {fmt}'s compiled formats (fmt::format and fmt::format_to into a char

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo_bench: zo_asprintf against the C library's asprintf, {fmt} and
 // stb_sprintf on the same workloads in one run, zo_snprintf into a 256-byte
 // buffer against snprintf, fmt::format_to_n and stbsp_snprintf, zo_dprintf

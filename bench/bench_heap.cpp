@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo_heap: the most heap that one zo call holds at once, per workload, beside
 // the length of the text it makes. The binary links with --wrap=malloc,calloc,
 // realloc,free, so every allocation that libzo makes passes the counter here;

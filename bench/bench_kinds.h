@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The workloads' constant formats and their kinds of arguments: each kind
 // hands a row's arguments to one library's emit(), found by the library's tag
 // type, so the run-time and the compiled calls of a row take the same ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paired rounds: on a shared machine the load moves within seconds, so the
 // ratio of two medians taken seconds apart moves with it. Each round here
 // times one short batch of every library in turn, in an order that rotates,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo_profile: one workload of zo_bench run a given number of times by one
 // library, for a profiler; callgrind counts the instructions of each call:
 //   valgrind --tool=callgrind build/bin/zo_profile int_mix zo 100000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Results of zo_bench: a reporter that keeps each benchmark's median, the
 // short summary for the terminal, and the raw rows, the full tables and the
 // charts' data, written to an output folder (or after the summary).

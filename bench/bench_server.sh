@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Connections per second that build/bin/server sustains for short
 # connect-send-close peers, side by side with socat on the same load. Both
 # listen with the queue the server takes, the larger of SOMAXCONN (4096) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stb_sprintf peer: its implementation lives in this one file, wrapped to
 // return an owned string (asprintf's contract) or to write to a descriptor.
 #define STB_SPRINTF_IMPLEMENTATION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workloads of the benchmark: each library's way of making one text, the
 // rows (formats and arguments) and the check that every library makes the
 // same text for them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What zo-check costs beside the parse it stands on: each unit checked, set
 # against clang-14 -fsyntax-only and gcc -O0 -c of the same unit with the
 # same flags, for server/ (its units one after another) and for a generated

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Load generator for the server benchmark: short connect-send-close peers on
  * 127.0.0.1, counting the log lines that the server under test writes to our
  * standard input, with at most a window of connections started but not yet

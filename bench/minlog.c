@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* zo_minlog <port>: the least a fork-per-connection logger does, the yardstick
  * of the server benchmark. It accepts, forks, and the child logs each chunk
  * with one snprintf and one write, then ends with exit(0) at the stream's end.

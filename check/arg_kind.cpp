@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An argument's kind, from its type after the default promotions, mapped as
 // zo.hpp maps a C++ type: integers by their size on the target (a long is
 // 64-bit on LP64, 32-bit where long is), text, object pointers, the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parse of each unit and the check of each call in it: the format's
 // literal and the arguments' kinds go to the judge, its verdict to the
 // report. Clang's tooling wants its handlers as types; each one only

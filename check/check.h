@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The parts of zo-check and what they share: the run's record, the family
 // of format functions, argument kinds, the report and the parse.
 #ifndef ZO_CHECK_CHECK_H

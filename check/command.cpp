@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words of a compiler command: launchers, options with a value, units.
 #include "command.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A compiler command as the launcher reads it: the compiler, after any
 // ccache in front, and the units it compiles. Shared by zo-check's front
 // and the checker; no Clang here.

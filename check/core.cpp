@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checker's entry, loaded by zo-check (front.cpp) with Clang's
 // libraries: the command line chooses how the units are named.
 #include "check.h"

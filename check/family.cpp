@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The functions whose calls are checked: the zo_printf family by name, and
 // any function marked ZO_FORMAT(fmt_index, first_arg), by its annotation.
 #include "check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo-check itself. As a launcher, it first asks whether the units can call
 // the family at all (shortcut.cpp), and runs the compiler at once when they
 // cannot. Otherwise it loads the checker and Clang's libraries with it, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo-check as a compiler launcher: the units of a compiler command are
 // checked, then the command itself is run in this process's place. A fault
 // keeps it from running, unless --warn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: flags before the files, "--" before the compiler's
 // flags, and --launch before a whole compiler command.
 #include "options.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The command line of zo-check, read into one record.
 #ifndef ZO_CHECK_OPTIONS_H
 #define ZO_CHECK_OPTIONS_H

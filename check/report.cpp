@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages, one row per problem of the judge, and how they are printed:
 // in the compiler's shape, at a line and column, with the source line.
 #include "check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's shortcut. A call of the family, or of a function marked
 // ZO_FORMAT, needs a declaration, and every declaration is text that names
 // zo_ (the function, or the mark's "zo_format"): in the unit, in a header

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The launcher's shortcut, decided before Clang is loaded.
 #ifndef ZO_CHECK_SHORTCUT_H
 #define ZO_CHECK_SHORTCUT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the units and their flags come from: files named on the command
 // line with the flags after "--", or a build's compile_commands.json.
 #include "check.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The client's connection step and the check of its address. */
 #ifndef CLIENT_H
 #define CLIENT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* create_client: a TCP socket connected to an IPv4 address and port, and
  * the check of the address's text. */
 #include "client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* client <addr> <port>: connects, sends the greeting in one write and closes;
  * an address that is not dotted IPv4, and a greeting the system does not
  * take, are reported. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the header, the archive, a pkg-config file, a CMake package
 # exporting zo::zo, the two programs and the manual pages; all relocatable.
 include(GNUInstallDirs)

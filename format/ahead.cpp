@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* zo_fmt_least_length: the fewest characters a format can still add to its
  * text after a given specification, read from the format alone by a handler
  * of the walk, for the look-ahead of a growing text (text.cpp). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The four public checks over a caller's t_fmt: each runs the reader's own
  * step (zo_spec.hpp) on the record and prints the warnings it returns. */
 #include "zo_format.h"

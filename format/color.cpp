@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Colour tags: g_colors, made from the tag rows of zo_spec.hpp, and the
  * escape sequence of a tag the walk found, {ran} picking one of six colours
  * by an int argument; NO_COLOR. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The driver: the run-time handler of the walk, which turns each piece of a
  * format into text of one growing text. Every function of the zo_printf
  * family comes here through zo_fmt_build. */

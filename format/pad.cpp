@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Field padding and the '#' forms, laid out once (t_field) and then written
  * either to the text of a call, each part once, or in place in a block sized
  * by zo_fmt_room for the public padding functions. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The public parser of one conversion specification, zo_printf_parse: the
  * walk's own step at a '%', with its '*' values taken from the argument list
  * and its warnings printed on descriptor 1, into a new record. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The replay of a plan (zo_spec_plan): the steps recorded while a C++ call
  * was compiled, run over an array of its arguments into the same text and
  * through the same writers as the walk's, with no format to read and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A dump of one specification record on descriptor 1, for debugging. */
 #include "zo_format.h"
 

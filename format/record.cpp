@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The conversion record t_fmt: clearing and constructing it, and its
  * translation to and from the reader's record t_fmt_spec, through which the
  * public steps run the engine's own rules on a caller's record. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The text of one formatting call and its destinations: a growing text that
  * starts in the caller's frame and moves to one heap block that doubles when
  * full (handed over, or written and released), or the caller's fixed buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The four warning lines of the checks, each piece its own write on
  * descriptor 1 (a character argument writes its low byte), and the printing
  * of the warning codes the reader returns. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Private header of the formatting engine: g_convs and g_colors, the two
  * tables the library exports under these names (declared here only, both
  * made from the rules of zo_spec.hpp), and the internals the files of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A converted text laid out as its field: padding and the '#' forms. The
  * plain field is inline here, since it runs for every conversion; the
  * layout is in pad.cpp. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The text of one formatting call (t_text), the accumulator behind every
  * entry point: the functions that append to it are inline here, since they
  * run for every piece of every call; the rest is in text.cpp. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the differential check on a counted number of generated cases, split
 # over parallel processes with seeds 1..jobs, and prints the total that
 # agreed. Fails on the first difference (its report is in the log).

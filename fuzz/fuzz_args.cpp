@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The value pools of the fuzz targets' arguments: signs, extremes, zero, and
  * strings that look like formats or escape sequences. */
 #include "fuzz_args.h"

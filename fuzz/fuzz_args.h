@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Argument lists for the fuzz targets: one typed value per entry of a scan,
  * chosen by a seed and the position, so every call of one input gets the
  * same values. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The differential check: one format and one argument list through the
  * library and through the frozen engine (fuzz/frozen/). Every entry point
  * must give the same return value, errno, text and warnings (the bytes on

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The differential check of one input, shared by the libFuzzer target and
  * the counted run: the library's engine against the frozen one. */
 #ifndef FUZZ_DIFF_H

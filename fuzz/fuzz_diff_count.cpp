@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The differential check on a counted number of generated inputs, outside
  * libFuzzer: the same seed gives the same cases.
  *   fuzz_diff_count [cases] [seed]   (default: 100000 cases, seed 1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fuzz target: the library's engine against the frozen one on arbitrary
  * formats (first byte: the argument seed). */
 #include "fuzz_diff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fuzz target for the whole zo_printf road: an arbitrary format through
  * zo_asprintf and zo_dprintf, with arguments typed from our own scan of it. */
 #include "fuzz_args.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The entry points of the frozen engine (fuzz/frozen/, the engine as it stood
  * before its rebuild) under their frozen_ names, for the differential target. */
 #ifndef FUZZ_FROZEN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Random formats built from the pieces of the format language, with the
  * edges it has to survive: repeated and conflicting flags, '*' fields,
  * overflowing widths, unknown modifiers and letters, broken colour tags and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A seedable generator of fuzz inputs for the differential target, so that a
  * counted run outside libFuzzer sees the same cases for the same seed. */
 #ifndef FUZZ_GEN_H

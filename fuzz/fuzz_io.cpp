@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Memory files read back whole; any failure of the harness itself aborts. */
 #include "fuzz_io.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Memory files for the fuzz targets: one on descriptor 1 catches warnings,
  * others catch what a call writes, so both can be read back and compared. */
 #ifndef FUZZ_IO_H

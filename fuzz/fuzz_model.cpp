@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The checks as the format language describes them, one rule per function,
  * so that the fuzz target can compare the engine's records and warnings. */
 #include "fuzz_model.h"

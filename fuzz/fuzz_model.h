@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A reference model of the four specification checks, written apart from
  * the engine: what each does to a record and which warning lines it writes. */
 #ifndef FUZZ_MODEL_H

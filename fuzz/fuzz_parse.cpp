@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fuzz target for zo_printf_parse and the four checks on their own: every
  * record and every warning line is compared with a reference model. */
 #include "fuzz_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A small reference reading of the format language, written apart from the
  * engine so that the fuzz targets can type arguments and judge records. */
 #include "fuzz_scan.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Our own reading of a format, independent of the engine: which arguments a
  * walk takes and of which type, and what one specification holds. */
 #ifndef FUZZ_SCAN_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each for a bounded time, all at
 # once, then a fixed set of generated cases through the differential check.
 # Fails when any finds a crash, a leak, a broken check or a difference.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by fuzz/run.sh and fuzz/count.sh: the repository root, the build
 # folder FUZZ_BUILD (build-fuzz) and its configuration with clang.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

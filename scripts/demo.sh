@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts server on a free port, greets it with client over loopback, shows the
 # server's log line and stops the server with all it forked.
 # Usage: scripts/demo.sh [bin folder, default build/bin]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks before a make command that what it needs is installed; when something
 # is missing, says so in one line naming the Debian packages, and fails.
 # Usage: scripts/needs.sh COMMAND [NAME]

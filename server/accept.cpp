@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* accept_connection: the next connection on the (non-blocking) listening
  * socket. A failure is reported and retried; a lack of resources first
  * waits (backoff.cpp). */

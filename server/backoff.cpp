@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The server's pause after a failure caused by a lack of resources: 10 ms,
  * doubling up to a second, so a lasting shortage neither spins nor floods
  * standard error. Shared by accept and fork. */

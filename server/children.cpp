@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The live children and their ceiling. SIGCHLD stays blocked except while
  * the parent waits in ppoll, so a child that ends is counted before the
  * next accept and never between a check and the wait. */

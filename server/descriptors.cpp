@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* open_standard_descriptors: 0, 1 and 2 open before any socket is made. A
  * socket given one of their numbers would carry the log line written to
  * descriptor 1, or a report for descriptor 2, to a peer. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* escape_for_log: the text of a chunk as the log shows it. The text is read
  * as UTF-8, one character at a time, and each character is kept or escaped
  * as a whole: valid UTF-8 reads as it was sent, but nothing a terminal acts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* create_server: a TCP socket bound to the port on every local IPv4 address,
  * listening with the deepest queue the system grants. No socket option is
  * set, so a port still held elsewhere fails. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* server <port>: listens on the port on every local IPv4 address and serves
  * each connection in a child process of its own. */
 #include "server.h"

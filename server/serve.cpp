@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* serve_connection: the child's life, one log line per chunk the peer sends
  * until the stream ends, a read fails or the peer stays silent too long. The
  * chunk's text is escaped first (escape.cpp), so each chunk gives exactly one

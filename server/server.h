@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The server's parts: the listening socket, the signal dispositions, the
  * accept loop with its children and the child that logs what one peer sends. */
 #ifndef SERVER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Signal dispositions of the server: a child's end wakes the parent's wait
  * (children.cpp reaps and counts it), and a write to a closed pipe or socket
  * fails instead of killing. */

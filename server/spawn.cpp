@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* serve_in_child: one child for one accepted connection. A failed fork is
  * reported once for each run of failures and retried after a pause, so the
  * connection is never closed unserved. */

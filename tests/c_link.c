@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program using the library: must compile as C and link with the C driver. */
 #include "zo.h"
 

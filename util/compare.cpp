@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Comparing and searching strings; bytes compare as unsigned values. */
 #include "zo.h"
 

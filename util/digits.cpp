@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The digit writer's general side: counting in any radix, and any alphabet,
  * the power-of-two radixes by shifts and the others by division. Decimal
  * digits are inline in zo_digits.h. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Number text in a digit alphabet (its length is the radix). The digits are
  * written first, by the digit writer the formatting engine also uses, and
  * then counted: each result is one zeroed heap string of that count + 2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Unbuffered descriptor output: characters, strings, lines and integers,
  * straight to write(2) through one loop that completes what it starts. */
 #include "zo.h"

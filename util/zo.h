@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* libzo: formatted output with colour tags, heap strings, descriptor output
  * and number text. Usable from C and C++; link with -lzo (libzo.a or libzo.so). */
 #ifndef ZO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo for C++20 callers: zo::print, zo::dprint, zo::format and zo::format_to,
 // whose format is checked while compiling by the engine's own reader.
 #ifndef ZO_HPP

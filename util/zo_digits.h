@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The digit writer shared by the number-text functions and the formatting
  * engine: the digits of a value in an alphabet, counted first and then
  * written backwards from the end of their final place. Decimal is inline,

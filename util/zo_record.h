@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The conversion record t_fmt of the engine's public steps and t_conv, the
  * row of g_convs it carries a copy of. Here in util/ because zo_lltoa_base
  * reads a record's flags by its contract; internal, not installed. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The rules of the format language as tables of rows, the pure steps that
  * read it (one specification, its four checks, one colour tag), the one walk
  * of a whole format, and the judge of a call. C++17, every table and step

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's one write loop, shared by the descriptor writers and the
  * zo_printf family; not part of the installed interface. */
 #ifndef ZO_WRITE_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Forced into every source of the frozen engine (fuzz/frozen/): each name it
  * defines gets the prefix frozen_, so the copy links into one binary beside
  * the library it is compared with. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that interposes malloc and realloc, but not calloc, sees every
 // block the library takes and can make each one fail: the blocks that
 // zeroing follows must not have been turned into calloc by the optimiser.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The names an archive exports: every defined symbol that is not local must
 # be a zo_* function, g_convs or g_colors, or a C++ name in namespace zo.
 # Anything else would clash with a caller's own global of the same name,

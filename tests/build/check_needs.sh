@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/needs.sh and the Makefile's use of it, against fake tool folders:
 # a missing package is named in one line, in the order of the table, and
 # nothing is configured or built.

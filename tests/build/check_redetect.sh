@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A tree configured while GoogleTest and Google Benchmark were out of sight
 # picks them up at its next configure: nothing of the first search is kept.
 # Usage: check_redetect.sh SOURCE_DIR WORK_DIR CMAKE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An archive that exports what libzo.a once did: an inline variable (a
 // unique global) and a plain one, each a name a caller may also define.
 struct t_leaked_index {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # zo-check run as a user would: as a compiler launcher (ccache chained, the
 # shortcut for units that cannot call the family), over a compilation
 # database, without its checker, over the project's own units (which must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo-check run through the shell, both of its streams captured together.
 #include "run_check.h"
 

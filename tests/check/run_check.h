@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Runs the built zo-check on a unit written for the test, and keeps what it
 // said and its exit status.
 #ifndef ZO_TEST_RUN_CHECK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo-check on C units, one row per case: the call, and the one warning it
 // must draw (its message, and its line and column, found as the place of
 // the text `at` in the unit), with its note; or nothing at all. The rows

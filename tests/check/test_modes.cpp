@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo-check's command line and its answers besides the table: the options,
 // exit statuses, units that do not parse, the target's sizes, C++ units.
 #include "run_check.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One case of the compile-time check, run by ctest: compiles SOURCE with
 # COMPILER and expects it refused by a call of the function ERROR, reported
 # at the line LINE of the case and naming each of DETAILS (separated by |) on the same line as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The calls that must not compile: zo_case(name, the function the compiler
 # must report, what that report names (separated by |), the call). A case
 # whose function is "-" must compile: the twin that shows what was wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check of zo.hpp run at run time against the engine itself, over
 // generated formats: what the check lets through draws no warning from
 // zo_asprintf, and what it refuses for a warning draws that warning first.

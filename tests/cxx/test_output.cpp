@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls of zo.hpp that compile: each writes and returns exactly what the C
 // function with the same format and arguments writes and returns.
 #include "capture.h"

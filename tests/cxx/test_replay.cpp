@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay of a plan against the va_list road, byte for byte: random
 // formats built at run time, judged and planned by the same constexpr code
 // the consteval constructor runs, then replayed over an array of arguments

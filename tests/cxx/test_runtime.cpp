@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo::runtime: a format that the check would refuse, or one built at run
 // time, compiles and behaves at run time exactly as through the C functions,
 // warnings on descriptor 1 included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checked calls of zo.hpp whose text would pass INT_MAX: the replay of the
 // plan fails with EOVERFLOW before it takes a block for a field, as the
 // va_list road does; a text that fits an int still gets its block.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The writes a call made, as text that a failed comparison shows in full.
 #ifndef ZO_TEST_CXX_WRITES_H
 #define ZO_TEST_CXX_WRITES_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks of the installed tree: install and relocate it, then consume it the
 # ways a user would (pkg-config with gcc, find_package from CMake, the archive
 # inside a shared object of one's own, the shared library of a second build),
@@ -503,7 +504,7 @@ check_zocheck() {
     if said=$("$cmake_cmd" --build "$dir" --target stopped 2>&1); then
         fail "a target with a fault built: $said"
     fi
-    [[ "$said" == *"faulty.c:5:31: warning: '%zu' reads 32 bits"* ]] ||
+    [[ "$said" == *"faulty.c:6:31: warning: '%zu' reads 32 bits"* ]] ||
         fail "the faulty target did not say why: $said"
     said=$("$cmake_cmd" --build "$dir" --target warned 2>&1) ||
         fail "a WARN target did not build: $said"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counting wrappers around the C allocator; see heap_count.h. Sizes are the
 // usable sizes, so a block is counted the same when taken and when freed.
 #include "heap_count.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Live heap of the leak tests: the binary links with --wrap for malloc,
 // calloc, realloc and free, so every block the library takes is counted.
 #ifndef ZO_TEST_HEAP_COUNT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every engine call gives back all it allocated: the blocks alive are the same
 // before and after each call once the caller has released what it owns. The
 // paths that fail (EOVERFLOW, no record) and those that warn are included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client against a plain listening socket: exactly the greeting, then the
 // end of the stream.
 #include "program_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' command lines and exit statuses: usage on a wrong count,
 // failed set-ups reported with perror on the program name.
 #include "program_harness.h"

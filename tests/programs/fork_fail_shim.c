@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Preloaded into the server by the fault tests: fork fails with EAGAIN, as
  * when processes run out, for the first ZO_FORK_FAIL_FIRST calls, or for
  * every call once it has worked ZO_FORK_FAIL_AFTER times. */

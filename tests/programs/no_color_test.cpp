@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NO_COLOR, as the library reads it when a program starts: every function of
 // the family with the variable unset, empty and set, in a probe program.
 #include "program_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process, pipe, socket and /proc helpers behind the program tests.
 #include "program_harness.h"
 

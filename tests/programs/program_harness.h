@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Runs the built server and client as real processes over loopback: spawning
 // with pipes, reading output against a deadline, loopback sockets, and /proc
 // views of a process's children, descriptors and listening port.

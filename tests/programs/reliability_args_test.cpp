@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every shape of command line for both programs: counts, empty texts, words,
 // signs, ports past 2^16 and numbers past 64 bits. A port is zo_atoi of its
 // text modulo 2^16 (zo_atoi itself wraps modulo 2^32), without validation.

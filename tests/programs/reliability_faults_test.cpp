@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server against peers and surroundings that misbehave: resets in mid
 // stream, one byte at a time, one and ten megabytes, binary bytes, peers
 // that vanish, a standard output nobody reads, too few descriptors and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server under load: 5,000 connections one after another, 5,000 more
 // fifty at a time, and a burst of 2,000 opened at once. Every peer's line
 // comes out once and whole, and afterwards no child is left, not even a

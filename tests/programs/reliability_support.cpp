@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stream-exact log checking, ill-behaved peers and /proc views; see
 // reliability_support.h.
 #include "reliability_support.h"

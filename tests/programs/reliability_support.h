@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Helpers of the load and fault tests, beside program_harness.h: checking a
 // server's log against the exact bytes a peer sent, peers that end badly,
 // and /proc views of descriptors and CPU time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server against a peer or an operator that would take it down or forge
 // its log: fork failing for a while or for good, a ceiling on live children
 // from the process limit, and control characters and bytes of no valid

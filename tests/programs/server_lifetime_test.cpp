@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server over time: children reaped and descriptors returned after many
 // connections, a failing accept that backs off and recovers, and children that
 // survive a standard output nobody reads.

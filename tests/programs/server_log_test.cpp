@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the server logs: one line per received chunk, through the shipped
 // client and through a plain socket peer.
 #include "program_harness.h"

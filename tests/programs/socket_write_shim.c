@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Preloaded into the client by its tests: a write to a socket takes at most
  * ZO_SOCKET_WRITE_MOST bytes, or fails with the error number in
  * ZO_SOCKET_WRITE_ERRNO, as a peer that resets the connection makes it. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fake write for the unit tests; see capture.h.
 #include "capture.h"
 

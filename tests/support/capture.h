@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Write capture for unit tests: the unit binary links with --wrap=write, so
 // every write the library makes can be recorded instead of reaching a descriptor.
 #ifndef ZO_TEST_CAPTURE_H

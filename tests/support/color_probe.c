@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Started by the NO_COLOR tests with and without the variable: one line per
  * function of the family, its text and returned length, then the same once
  * the variable has been flipped, which must change nothing. */

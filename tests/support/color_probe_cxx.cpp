@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Started by the NO_COLOR tests like color_probe.c: zo.hpp's calls, which
 // replay a plan made while compiling, one line each with their text and
 // length; then the same once the variable has been flipped.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Formatting in tests: the text of zo_asprintf with descriptor 1 captured,
 // either checked to be silent (a conversion that must draw no warning,
 // its returned length checked too) or dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wrapped malloc and calloc for the unit tests; see malloc_shim.h. It forwards to the
 // real allocator unless a test is watching or has asked for failure.
 #include "malloc_shim.h"

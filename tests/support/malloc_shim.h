@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Malloc shim for unit tests: the unit binary links with --wrap=malloc and
 // --wrap=calloc, so the library's allocations can be watched or made to fail.
 #ifndef ZO_TEST_MALLOC_SHIM_H

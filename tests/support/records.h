@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A record for the engine's public steps, built by hand: every field zero
 // but the flags, the conversion and the modifier given.
 #ifndef ZO_TEST_RECORDS_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The argument-list forms of the zo_printf family called like the variadic
 // ones, so that a table of cases can run each entry point the same way.
 #ifndef ZO_TEST_VA_FORMS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading decimal text: zo_isdigit returns the character itself, zo_atoi
 // wraps modulo 2^32 and takes one sign glued to the first digit.
 #include "zo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four checks: which warnings each specification draws and in what
 // order, what is neutralised or rewritten, and the exact pieces of each
 // warning line on descriptor 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour tags: every row of the table, {ran} and its argument, text that is
 // no tag, and zo_printf_color's own contract on the result and the cursor.
 #include "capture.h"

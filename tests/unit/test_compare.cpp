@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparing and searching: unsigned byte order with the byte difference as
 // result, the null rules, and zo_strncmp's limit.
 #include "zo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion table and converters: the text of each conversion, checked
 // against snprintf where our language agrees with it, the argument widths
 // the modifiers choose, and zo_transform's block.

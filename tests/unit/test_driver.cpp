@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver and its entry points: one write of the whole text, warnings on
 // descriptor 1 before it, ownership of zo_asprintf's string, argument order,
 // the int-length limit (EOVERFLOW) and zo_fmtcalc's own contract.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edges of the entry points: a null format or a null place fails with
 // EINVAL and touches nothing, and zo_asprintf's block has the room of a
 // zo_strjoin result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The judge of a call over an array of argument kinds: which problem it
 // finds first, for which argument, and where in the format it stands; at
 // compile time and at run time from one table.

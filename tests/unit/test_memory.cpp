@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory helpers: block sizes asked of malloc, the fatal failure path of
 // zo_malloc, zeroing, the ascending copy, freeing and regrowing.
 #include "capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number text: digits and sign in any alphabet, checked against the C
 // library's printf where it agrees, and the one-block sizing of each result.
 #include "malloc_shim.h"

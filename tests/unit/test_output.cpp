@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Descriptor output: the exact sequence of writes (descriptor and bytes of
 // each call) made by the character, string, line and number writers.
 #include "capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field padding and the '#' forms: whole specifications (checked against
 // snprintf where the C library agrees) and the four functions on their own,
 // each run in a block of exactly the room zo_transform gives.

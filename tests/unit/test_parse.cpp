@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion record and its parser: what each specification fills
 // in, which arguments it takes, where the cursor ends, and the record dump.
 #include "capture.h"

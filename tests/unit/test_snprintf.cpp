@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zo_snprintf and zo_vsnprintf: C99's bounded buffer (what is stored, the
 // terminator, the whole length returned), no heap whatever the length, the
 // failures, warnings on descriptor 1, and a call from a signal handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader of zo_spec.hpp: what it reads and what each check
 // returns, at compile time (static_assert) and at run time from one table,
 // and the tables the public g_convs and g_colors are defined from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // String helpers: block sizes of the allocating functions (watched through the
 // malloc shim), null rules, and the in-place editors, zo_strcatf above all.
 #include "malloc_shim.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one walk of a format: the events it yields, in order, with their
 // offsets, for a handler that records them; the same at compile time.
 #include "zo_spec.hpp"

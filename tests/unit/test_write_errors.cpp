@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes that fail, through real descriptors: each entry point of the
 // zo_printf family returns -1 with the write's errno, and a full
 // non-blocking pipe is waited on until every byte has gone through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The growing text of one formatting call: it starts in the caller's frame
  * and moves to one heap block that doubles when full, with a sticky failure
  * once the text would not fit an int. */

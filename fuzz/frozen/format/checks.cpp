@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The four checks run on every parsed specification: modifier, flags,
  * rewriting of conversion letters, and whether the letter is converted. */
 #include "zo_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Colour tags: five-character words in braces that become SGR escape
  * sequences, and {ran}, which picks one of the first six by an int argument. */
 #include "zo_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The conversion table and its dispatch: one row per conversion letter with
  * its flags, digits, converter and alternate form; zo_transform and the four
  * converters, each taking exactly one argument. */

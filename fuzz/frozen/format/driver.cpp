@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The driver: one left-to-right walk of a format into one growing text.
  * Every function of the zo_printf family comes here through zo_fmt_build. */
 #include "zo_format.h"

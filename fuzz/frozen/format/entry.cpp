@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Entry points of the zo_printf family: thin wrappers that start the
  * argument list and take the one road through zo_fmt_build. */
 #include "zo_format.h"

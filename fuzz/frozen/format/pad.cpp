@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Field padding and the '#' forms, in place in a block sized by
  * zo_fmt_room: the text is moved once and the gap filled, never grown one
  * character at a time. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The parser of one conversion specification: flags, width, precision,
  * length modifier and conversion character, then the four checks. */
 #include "zo_format.h"

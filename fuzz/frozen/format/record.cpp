@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The conversion record t_fmt: clearing and constructing it. The questions every
  * stage asks of it (zo_fmt_has_flag, zo_fmt_has_precision) are in zo_format.h. */
 #include "zo_format.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Private header of the formatting engine: the conversion record and the
  * two tables that carry the behaviour of conversions and colour tags. */
 #ifndef ZO_FORMAT_H

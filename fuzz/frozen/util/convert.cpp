@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Reading decimal text: digit test and zo_atoi. */
 #include "zo.h"
 

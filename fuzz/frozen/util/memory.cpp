@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Memory blocks: the one allocation road of the library (zo_malloc, which
  * ends the process on failure), zeroing, copying, freeing and regrowing. */
 #include "zo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Number text in a digit alphabet (its length is the radix). Each result is
  * one zeroed heap string sized by a digit count taken first: digits + 2 bytes.
  * The digits themselves come from zo_fmt_digits, which the formatting engine

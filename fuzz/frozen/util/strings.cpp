@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Heap strings and in-place string editing: length, copy, append, prepend,
  * reverse, and the three functions that make new strings. */
 #include "zo.h"

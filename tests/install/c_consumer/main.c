@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program built against the installed library with gcc and the flags
  * that pkg-config gives for zo. */
 #include <zo.h>

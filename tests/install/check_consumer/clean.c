@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Checked clean by zo-check before it is compiled. */
 #include <zo.h>
 

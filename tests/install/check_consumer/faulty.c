@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* zo-check stops this one: %zu reads 32 bits. */
 #include <zo.h>
 

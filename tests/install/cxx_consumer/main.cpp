@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program linked with zo::zo from the installed CMake package.
 #include <zo.h>
 

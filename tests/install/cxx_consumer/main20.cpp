@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++20 program that uses zo.hpp from the installed tree: formats checked
 // while compiling, a std::string result and a string view argument.
 #include <string>
