@@ -911,18 +911,29 @@ typedef struct s_spec_scan {
     const char *end; /* null until a long run needs it */
 } t_spec_scan;
 
-/* The end of a long run that starts at rest, at run time: bounded searches
- * from the end found once, the C library's fastest. Not inline: it is the
- * rare case, and kept apart the compiler does not mistake the run of a short
- * constant format for one that goes past its end. */
-__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
-                                                                  t_spec_scan *scan) {
+/* The next '%' at or after rest, or the terminator. glibc's strchrnul finds
+ * either in one pass; elsewhere the terminator is found once per walk and
+ * the '%' searched for up to it, one pass more over a format's last run. */
+inline const char *zo_spec_next_percent(const char *rest, t_spec_scan *scan) {
+#ifdef __GLIBC__
+    (void)scan;
+    return strchrnul(rest, '%');
+#else
     if (!scan->end)
         scan->end = rest + strlen(rest);
-    if (scan->percent < rest) {
-        const char *percent = (const char *)memchr(rest, '%', (size_t)(scan->end - rest));
-        scan->percent = percent ? percent : scan->end;
-    }
+    const char *percent = (const char *)memchr(rest, '%', (size_t)(scan->end - rest));
+    return percent ? percent : scan->end;
+#endif
+}
+
+/* The end of a long run that starts at rest, at run time: the C library's
+ * vector searches, each '{' looked for only up to the next '%'. Not inline:
+ * it is the rare case, and kept apart the compiler does not mistake the run
+ * of a short constant format for one that goes past its end. */
+__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
+                                                                  t_spec_scan *scan) {
+    if (scan->percent < rest)
+        scan->percent = zo_spec_next_percent(rest, scan);
     const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
     return brace ? brace : scan->percent;
 }
