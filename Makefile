@@ -4,7 +4,7 @@
 # bench-server, make bench-check, make install, make uninstall, make clean.
 # Each command first checks that the packages it needs are installed
 # (scripts/needs.sh) and names any missing. SHARED=1 (or 0) turns the shared
-# library libzo.so.1 on (or off) for the build folder; install and uninstall
+# library libzo.so.2 on (or off) for the build folder; install and uninstall
 # honour PREFIX and DESTDIR.
 BUILD ?= build
 PREFIX ?= /usr/local

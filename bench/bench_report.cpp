@@ -255,9 +255,9 @@ static std::vector<t_summary_line> summary_lines(const t_medians &m, const t_rat
             t_summary_line line;
             line.name = way ? row.name + "/buffer" : row.name;
             for (int lib = 0; lib < LIB_COUNT; lib++)
-                line.ratio[lib] =
-                    row.scaling ? ratio_or_none(median_of(m, row, LIB_ZO), median_of(m, row, lib))
-                                : paired_ratio(r, row, names, LIB_ZO, lib);
+                line.ratio[lib] = row.scaling ? ratio_or_none(median_named(m, row, names, LIB_ZO),
+                                                              median_named(m, row, names, lib))
+                                              : paired_ratio(r, row, names, LIB_ZO, lib);
             lines.push_back(line);
         }
     }
@@ -267,7 +267,7 @@ static std::vector<t_summary_line> summary_lines(const t_medians &m, const t_rat
 static void put_summary(std::ostream &out, const std::vector<t_summary_line> &lines) {
     put(out,
         "\nzo's time over each peer's (below 1: zo is faster), median of paired rounds;\n"
-        "/buffer: into a %d-byte buffer; lit_ and width_ rows: ratio of medians\n",
+        "/buffer: into a %d-byte buffer; lit_, width_ and brace_ rows: ratio of medians\n",
         BENCH_BUFFER);
     put(out, "%-20s", "workload");
     for (int lib = 0; lib < LIB_COUNT; lib++)

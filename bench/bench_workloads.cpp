@@ -18,8 +18,9 @@
 #include <unistd.h>
 
 const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb", "zo.hpp", "fmt.comp"};
-const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",    "snprintf",      "format_to_n",
-                                                "stbsp_snprintf", "zo::format_to", "fmt.comp_to"};
+const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",          "snprintf",
+                                                "format_to_n",          "stbsp_snprintf",
+                                                "zo::format_to_buffer", "fmt.comp_to"};
 
 struct t_zo {};
 struct t_libc {};

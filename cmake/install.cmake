@@ -12,7 +12,7 @@ set(ZO_EXPORT_INCLUDES "")
 if(NOT CMAKE_INSTALL_INCLUDEDIR STREQUAL "include")
     set(ZO_EXPORT_INCLUDES INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
-# A shared build installs libzo.so.1 as zo::zo and the archive beside it as
+# A shared build installs libzo.so.2 as zo::zo and the archive beside it as
 # zo::zo_static; a static build has the archive alone, as zo::zo.
 set(ZO_INSTALL_LIBS zo)
 if(TARGET zo_shared)

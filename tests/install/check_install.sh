@@ -154,7 +154,7 @@ configure_consumer() {
     command -v ninja >/dev/null && generator=(-G Ninja)
     "$cmake_cmd" -S "$here/cxx_consumer" -B "$dir" "${generator[@]}" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="${CXX:-c++}" \
-        -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" "$@"
+        -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" -DZO_WANTED="${ZO_VERSION%%.*}.0" "$@"
 }
 
 check_cmake() {
@@ -165,8 +165,9 @@ check_cmake() {
         "cxx consumer 00042 BEE ver zo ${ZO_VERSION:?} (26 bytes)" "$("$dir/consumer")"
     expect_equal "C++20 consumer output" "$cxx20_output" "$("$dir/consumer20")"
     # The version file must refuse a request for another major version.
-    if configure_consumer "$work/cxx_consumer_v2" -DZO_WANTED=2.0 >"$work/cxx_v2.log" 2>&1; then
-        fail "find_package(zo 2.0) accepted version ${ZO_VERSION}"
+    local next=$((${ZO_VERSION%%.*} + 1)).0
+    if configure_consumer "$work/cxx_consumer_v2" -DZO_WANTED="$next" >"$work/cxx_v2.log" 2>&1; then
+        fail "find_package(zo $next) accepted version ${ZO_VERSION}"
     fi
 }
 
@@ -350,13 +351,13 @@ check_plugin() {
     expect_equal "names of libzo.a that the plugin shows beyond zo.h" "" "$shown"
 }
 
-# A second build with -DBUILD_SHARED_LIBS=ON, installed: libzo.so.1 with its
+# A second build with -DBUILD_SHARED_LIBS=ON, installed: libzo.so.MAJOR with its
 # soname and link, only zo.h's names exported, no C++ runtime needed, and a C
 # program, a C++20 program and the CMake consumer project linked against it.
 # The programs still carry the library inside them.
 check_shared() {
     local dir=$work/shared generator=()
-    local to=$dir/prefix lib
+    local to=$dir/prefix lib soname=libzo.so.${ZO_VERSION%%.*}
     # The second build stays between runs, beside the first, and is redone
     # only where the sources changed.
     local tree=$build/install-check-shared
@@ -373,17 +374,17 @@ check_shared() {
     "$cmake_cmd" --install "$tree" --prefix "$to" >"$dir/install.log"
     lib=$to/${ZO_LIBDIR:-lib}
     [ -f "$lib/libzo.a" ] || fail "the shared build installed no archive beside the library"
-    [ -L "$lib/libzo.so" ] && [ -L "$lib/libzo.so.1" ] || fail "libzo.so or libzo.so.1 is no link"
-    expect_equal "libzo.so and libzo.so.1" "$(readlink -f "$lib/libzo.so.1")" \
+    [ -L "$lib/libzo.so" ] && [ -L "$lib/$soname" ] || fail "libzo.so or $soname is no link"
+    expect_equal "libzo.so and $soname" "$(readlink -f "$lib/$soname")" \
         "$(readlink -f "$lib/libzo.so")"
     local dynamic
-    dynamic=$(readelf -d "$lib/libzo.so.1")
-    [[ "$dynamic" == *"Library soname: [libzo.so.1]"* ]] || fail "soname of libzo.so.1: $dynamic"
+    dynamic=$(readelf -d "$lib/$soname")
+    [[ "$dynamic" == *"Library soname: [$soname]"* ]] || fail "soname of $soname: $dynamic"
     # The sanitizers' runtimes bring the C++ runtime with them.
     [ "${ZO_SANITIZE:-OFF}" = ON ] || [[ "$dynamic" != *libstdc++* ]] ||
-        fail "libzo.so.1 needs the C++ runtime: $dynamic"
+        fail "$soname needs the C++ runtime: $dynamic"
     includedir=$to/${ZO_INCLUDEDIR:-include}
-    expect_equal "names libzo.so.1 exports" "$(shown_names)" "$(exported_names "$lib/libzo.so.1")"
+    expect_equal "names $soname exports" "$(shown_names)" "$(exported_names "$lib/$soname")"
 
     export PKG_CONFIG_PATH=$lib/pkgconfig
     local flags out=$dir/c_consumer
@@ -414,14 +415,14 @@ check_shared() {
     done
 }
 
-# The program resolves libzo.so.1 to the installed one, and defines no zo_
+# The program resolves libzo.so.MAJOR to the installed one, and defines no zo_
 # function of its own.
 expect_loads_shared() {
-    local program=$1 lib=$2 loads symbols
+    local program=$1 lib=$2 loads symbols soname=libzo.so.${ZO_VERSION%%.*}
     # Read whole first: grep -q ending a pipe early would fail it (pipefail).
     loads=$(ldd "$program")
-    [[ "$loads" == *"libzo.so.1 => $lib/libzo.so.1 "* ]] ||
-        fail "$program does not load $lib/libzo.so.1: $loads"
+    [[ "$loads" == *"$soname => $lib/$soname "* ]] ||
+        fail "$program does not load $lib/$soname: $loads"
     symbols=$(nm --defined-only "$program")
     [[ "$symbols" != *" T zo_"* ]] || fail "$program carries zo's code itself"
 }
