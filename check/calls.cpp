@@ -53,7 +53,7 @@ std::string type_as_written(const clang::ASTContext &ctx, const clang::Expr *arg
 }
 
 // The argument problems and too many point at the argument, the others at
-// the specification's '%' inside the literal.
+// the conversion's '%' inside the literal.
 bool points_at_argument(int problem) {
     return problem == ZO_PROBLEM_TOO_MANY || problem >= ZO_PROBLEM_64_BIT_FOR_INT;
 }

@@ -38,7 +38,7 @@ t_judge_arg judge_arg_of(const clang::ASTContext &ctx, const clang::Expr *arg);
 // What report.cpp says about one call.
 typedef struct s_fault {
     t_verdict verdict;
-    std::string spec;               // the specification's bytes; "" when none
+    std::string spec;               // the conversion as written, its '%' first; "" when none
     std::string type;               // the argument's type as written
     clang::SourceLocation at;       // the byte or the argument the message points at
     clang::SourceLocation macro_at; // valid when the format comes from a macro

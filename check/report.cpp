@@ -10,7 +10,7 @@
 
 namespace {
 
-// What a message's placeholders stand for: $s the specification, $t the
+// What a message's placeholders stand for: $s the conversion as written, $t the
 // argument's type, $n its position, $c the conversion, $m the modifier and
 // $f the flag of a warning.
 typedef struct s_words {
@@ -22,7 +22,7 @@ typedef struct s_words {
     std::string flag;
 } t_words;
 
-// The fix a note gives, from the specification; "" for none.
+// The fix a note gives, from the conversion as written; "" for none.
 typedef std::string (*t_fix)(const std::string &spec);
 
 // One message: the problem it tells (for ZO_PROBLEM_WARNING, also the kind
@@ -38,7 +38,7 @@ bool is_modifier(char c) {
     return c == 'h' || c == 'l' || c == 'j' || c == 'z';
 }
 
-// The specification without its modifier: its flags, counts and letter.
+// A conversion as written, less its modifier: its flags, counts and letter.
 std::string without_modifier(const std::string &spec, char *letter) {
     *letter = spec.empty() ? '\0' : spec.back();
     std::string head = spec.substr(0, spec.empty() ? 0 : spec.size() - 1);

@@ -85,7 +85,7 @@ static constexpr bool zo_fmt_decimal_rows_agree() {
 }
 static_assert(zo_fmt_decimal_rows_agree(), "a radix-10 row with other digits");
 
-/* The replay writes the other numbers' digits by shifts. */
+/* The other numbers' digits are written by shifts (zo_fmt_digits). */
 static constexpr bool zo_fmt_number_rows_by_shifts() {
     for (const t_conv_rule &rule : g_conv_rules)
         if (rule.radix > 0 && rule.radix != 10 && (rule.radix & (rule.radix - 1)) != 0)
@@ -93,18 +93,6 @@ static constexpr bool zo_fmt_number_rows_by_shifts() {
     return true;
 }
 static_assert(zo_fmt_number_rows_by_shifts(), "a number row of a radix neither 10 nor 2^n");
-
-static uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
-    if (rule->radix == 10)
-        return zo_digits_decimal_count(magnitude);
-    return zo_digits_count(magnitude, rule->radix);
-}
-
-static char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rule) {
-    if (rule->radix == 10)
-        return zo_digits_decimal(end, magnitude);
-    return zo_digits_in(end, magnitude, rule->digits, rule->radix);
-}
 
 /* The sign and digits of a number, ending right before end. */
 static char *zo_fmt_number_text(char *end, uint64_t magnitude, char sign, const t_conv_rule *rule) {
@@ -170,10 +158,8 @@ void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_ru
  * widen. Zero takes no sign. */
 static void zo_fmt_write_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
                                 int32_t value) {
-    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
-    char sign = value < 0 ? '-' : '\0';
-    if (value > 0)
-        sign = zo_digits_positive_sign(s->flags & ZO_FLAG_PLUS, s->flags & ZO_FLAG_SPACE);
+    uint64_t magnitude;
+    char sign = zo_fmt_signed_parts(value, s->flags, &magnitude);
     zo_fmt_number(t, s, rule, magnitude, sign);
 }
 

@@ -30,15 +30,11 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
     }
 }
 
-/* A specification with no field: the sign of d and i is all its flags can
- * give. */
 /* A number with no field, in place when it fits, its digits inline: the
  * numbers' rows are decimal or of a power of two. */
 static void zo_fmt_replay_number(t_text *t, uint64_t magnitude, char sign,
                                  const t_conv_rule *rule) {
-    uint32_t shift = (uint32_t)__builtin_ctz(rule->radix);
-    uint32_t count = rule->radix == 10 ? zo_digits_decimal_count(magnitude)
-                                       : zo_digits_pow2_count(magnitude, shift);
+    uint32_t count = zo_fmt_digit_count(magnitude, rule);
     size_t len = count + (sign != '\0');
     if (zo_fmt_text_reserve(t, len) < len) {
         zo_fmt_put_number(t, magnitude, sign, rule);
@@ -48,12 +44,11 @@ static void zo_fmt_replay_number(t_text *t, uint64_t magnitude, char sign,
     t->len += len;
     if (sign)
         *at++ = sign;
-    if (rule->radix == 10)
-        zo_digits_decimal(at + count, magnitude);
-    else
-        zo_digits_pow2(at + count, magnitude, rule->digits, shift);
+    zo_fmt_digits(at + count, magnitude, rule);
 }
 
+/* A specification with no field: the sign of d and i is all its flags can
+ * give. */
 static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
@@ -63,11 +58,9 @@ static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) 
         break;
     }
     case ZO_ARG_INT: {
-        int32_t value = (int32_t)a.u;
-        char sign = value < 0 ? '-' : '\0';
-        if (value > 0)
-            sign = zo_digits_positive_sign(step->flags & ZO_FLAG_PLUS, step->flags & ZO_FLAG_SPACE);
-        zo_fmt_replay_number(t, value < 0 ? 0 - (uint64_t)value : (uint64_t)value, sign, rule);
+        uint64_t magnitude;
+        char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
+        zo_fmt_replay_number(t, magnitude, sign, rule);
         break;
     }
     case ZO_ARG_U32:

@@ -40,6 +40,29 @@ void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_f
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
 /* A number's sign ('\0' for none) and digits in its row's radix, no field. */
 void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule);
+
+/* A number row's digits: decimal by pairs, the others by shifts (every
+ * other row's radix is a power of two, convert.cpp checks it). */
+static inline uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
+    if (rule->radix == 10)
+        return zo_digits_decimal_count(magnitude);
+    return zo_digits_pow2_count(magnitude, (uint32_t)__builtin_ctz(rule->radix));
+}
+
+/* The digits, ending right before end; returns where they start. */
+static inline char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rule) {
+    if (rule->radix == 10)
+        return zo_digits_decimal(end, magnitude);
+    return zo_digits_pow2(end, magnitude, rule->digits, (uint32_t)__builtin_ctz(rule->radix));
+}
+
+/* The magnitude and sign of an int under the flags: zero takes no sign. */
+static inline char zo_fmt_signed_parts(int32_t value, uint8_t flags, uint64_t *magnitude) {
+    *magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+    if (value < 0)
+        return '-';
+    return value > 0 ? zo_digits_positive_sign(flags & ZO_FLAG_PLUS, flags & ZO_FLAG_SPACE) : '\0';
+}
 size_t zo_fmt_room(int32_t width, size_t len);
 
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
