@@ -1297,12 +1297,13 @@ typedef struct s_planner {
         return judge.star(offset, s);
     }
     /* A valid one is converted; '%' (the only other one a judged format can
-     * hold) is its conv, one character of the format. */
+     * hold) is its conv, one character of the format, which joins the runs
+     * around it. */
     constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
         judge.spec(offset, s, w);
         if (!s.valid) {
             if (s.conv)
-                add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, (int32_t)(offset + s.length), 1});
+                literal(offset + s.length, 1);
             return;
         }
         uint8_t how = (uint8_t)(s.takes | (s.wide ? ZO_HOW_WIDE : 0) |
