@@ -3,6 +3,7 @@
  * listening with the deepest queue the system grants. No socket option is
  * set, so a port still held elsewhere fails. */
 #include "server.h"
+#include "zo.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -32,18 +33,19 @@ static int fail_closing(int fd) {
     return -1;
 }
 
-/* The number in the file, or 0 when it cannot be read. */
-static int read_small_number(const char *path) {
+/* The number the file begins with, or 0 when it cannot be read. A value
+ * that wraps is harmless: listen cuts any queue down to the system's limit. */
+static int read_number(const char *path) {
     char text[16];
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     ssize_t n = fd < 0 ? -1 : read(fd, text, sizeof text - 1);
-    int value = 0;
 
     if (fd >= 0)
         close(fd);
-    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9' && value < 100000000; i++)
-        value = value * 10 + (text[i] - '0');
-    return value;
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    return zo_atoi(text);
 }
 
 /* A burst of peers waits in this queue while children are forked, and a
@@ -53,7 +55,7 @@ static int read_small_number(const char *path) {
  * allows: SOMAXCONN, or the system's limit where an administrator raised
  * it above that. */
 static int listen_backlog(void) {
-    int system_limit = read_small_number(SYSTEM_BACKLOG_FILE);
+    int system_limit = read_number(SYSTEM_BACKLOG_FILE);
 
     return system_limit > SOMAXCONN ? system_limit : SOMAXCONN;
 }
