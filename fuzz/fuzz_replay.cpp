@@ -13,7 +13,7 @@
 #include "fuzz_io.h"
 #include "fuzz_scan.h"
 #include "zo.h"
-#include "zo_spec.hpp"
+#include "zo_replay.hpp"
 
 #include <errno.h>
 #include <stdarg.h>
