@@ -251,18 +251,13 @@ static void draw_call(t_draw *d, t_call *c) {
     }
 }
 
-static int zo_list(char *buf, size_t size, const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    int n = zo_vsnprintf(buf, size, format, ap);
-    va_end(ap);
-    return n;
-}
+typedef int (*t_vsnprintf)(char *buf, size_t size, const char *format, va_list ap);
 
-static int libc_list(char *buf, size_t size, const char *format, ...) {
+/* zo_vsnprintf or the C library's vsnprintf: the same signature. */
+static int call_list(t_vsnprintf f, char *buf, size_t size, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    int n = vsnprintf(buf, size, format, ap);
+    int n = f(buf, size, format, ap);
     va_end(ap);
     return n;
 }
@@ -290,10 +285,10 @@ static void compare_at(const t_call *c, size_t size, int null_buf) {
     memset(zo_buf, UNWRITTEN, size + SLACK);
     memset(libc_buf, UNWRITTEN, size + SLACK);
     int zo_n = fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
-        return zo_list(null_buf ? 0 : zo_buf, size, c->format, args...);
+        return call_list(zo_vsnprintf, null_buf ? 0 : zo_buf, size, c->format, args...);
     });
     int libc_n = fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
-        return libc_list(null_buf ? 0 : libc_buf, size, c->format, args...);
+        return call_list(vsnprintf, null_buf ? 0 : libc_buf, size, c->format, args...);
     });
     if (zo_n != libc_n || memcmp(zo_buf, libc_buf, size + SLACK) != 0)
         fail(c, size, zo_n, libc_n, zo_buf, libc_buf);
@@ -312,8 +307,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t_draw d = {0, data, size};
     t_call c;
     draw_call(&d, &c);
-    int len = fuzz_with_args(&c.scan, c.values, 0,
-                             [&](auto... args) { return libc_list(0, 0, c.format, args...); });
+    int len = fuzz_with_args(&c.scan, c.values, 0, [&](auto... args) {
+        return call_list(vsnprintf, 0, 0, c.format, args...);
+    });
     size_t sizes[] = {1, (size_t)len / 2, (size_t)len, (size_t)len + 1, 300};
     compare_at(&c, 0, 1);
     for (size_t s : sizes)
