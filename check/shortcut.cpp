@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -182,19 +183,51 @@ typedef struct s_include {
     bool quoted;
 } t_include;
 
-// Blanks and comments of one line: "/* why */ #include" is a directive.
-size_t skip_blanks(const std::string &text, size_t at) {
-    for (;;) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            at++;
-        if (text.compare(at, 2, "/*") != 0)
-            return at;
-        size_t end = text.find("*/", at + 2);
-        size_t line_end = text.find('\n', at + 2);
-        if (end == std::string::npos || end > line_end)
-            return at;
-        at = end + 2;
+// The text as the preprocessor's directives see it: comments made one
+// blank (a line's end kept for each one they held), lines joined where a
+// backslash ends one, literals kept whole so that a "/*" in one starts
+// nothing.
+std::string without_comments(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    char quote = '\0';
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+            i++;
+            continue;
+        }
+        if (quote) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == quote || c == '\n')
+                quote = '\0';
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            end = end == std::string::npos ? text.size() : end + 2;
+            out += ' ';
+            out.append(static_cast<size_t>(std::count(text.begin() + static_cast<long>(i),
+                                                      text.begin() + static_cast<long>(end), '\n')),
+                       '\n');
+            i = end - 1;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i + 1 < text.size() && text[i + 1] != '\n')
+                i += text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] == '\n' ? 2 : 1;
+        } else {
+            if (c == '"' || c == '\'')
+                quote = c;
+            out += c;
+        }
     }
+    return out;
+}
+
+size_t skip_blanks(const std::string &text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\f' ||
+                                text[at] == '\v' || text[at] == '\r'))
+        at++;
+    return at;
 }
 
 // The header a directive line names; false when the line is an include
@@ -221,7 +254,8 @@ bool read_directive(const std::string &text, size_t at, std::vector<t_include> *
     return true;
 }
 
-bool read_includes(const std::string &text, std::vector<t_include> *out) {
+bool read_includes(const std::string &written, std::vector<t_include> *out) {
+    std::string text = without_comments(written);
     for (size_t line = 0; line < text.size();) {
         if (!read_directive(text, line, out))
             return false;

@@ -22,7 +22,7 @@ TEST(CheckOptions, NonliteralFormatIsReportedOnlyWhenAsked) {
     t_check_run asked = run_check("--nonliteral", file, "");
     EXPECT_EQ(asked.status, 1) << asked.output;
     EXPECT_NE(asked.output.find(file +
-                                ":3:15: warning: the format is not a string literal and cannot "
+                                ":3:15: error: the format is not a string literal and cannot "
                                 "be checked [zo-format-nonliteral]\n"),
               std::string::npos)
         << asked.output;
@@ -53,9 +53,13 @@ TEST(CheckOptions, WarnReportsAndExitsZero) {
                                             "void f(void) { zo_printf(\"%s\", 42); }\n");
     t_check_run strict = run_check("", file, "");
     EXPECT_EQ(strict.status, 1) << strict.output;
+    EXPECT_NE(strict.output.find(": error: '%s' reads a string"), std::string::npos)
+        << strict.output;
     t_check_run warn = run_check("--warn", file, "");
     EXPECT_EQ(warn.status, 0) << warn.output;
-    EXPECT_EQ(warn.output, strict.output);
+    std::string as_warning = strict.output;
+    as_warning.replace(as_warning.find(": error: "), 9, ": warning: ");
+    EXPECT_EQ(warn.output, as_warning);
 }
 
 TEST(CheckOptions, UnparsedUnitIsNeverClean) {
@@ -103,14 +107,14 @@ TEST(CheckTarget, LongFollowsTheTarget) {
                                              "}\n");
     t_check_run lp64 = run_check("", file, "");
     EXPECT_NE(lp64.output.find(file +
-                               ":3:24: warning: '%ld' reads an int; the argument is 64-bit (long)"),
+                               ":3:24: error: '%ld' reads an int; the argument is 64-bit (long)"),
               std::string::npos)
         << lp64.output;
     t_check_run ilp32 = run_check("", file, "--target=i686-linux-gnu -ffreestanding");
     EXPECT_EQ(ilp32.status, 1) << ilp32.output;
     EXPECT_EQ(ilp32.output.find("'%ld'"), std::string::npos) << ilp32.output;
     EXPECT_NE(ilp32.output.find(
-                  file + ":4:24: warning: '%lu' reads 64 bits; the argument is 32-bit (long)"),
+                  file + ":4:24: error: '%lu' reads 64 bits; the argument is 32-bit (long)"),
               std::string::npos)
         << ilp32.output;
 }
@@ -134,19 +138,19 @@ TEST(CheckCxx, TemplateInstantiationsAreChecked) {
                                    "void use(logger &l) { l.say(1, \"%s\", 42); }\n");
     t_check_run run = run_check("", file, "-std=c++17");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(file + ":3:23: warning: '%s' reads a string; the argument is not a "
+    EXPECT_NE(run.output.find(file + ":3:23: error: '%s' reads a string; the argument is not a "
                                      "string (int)"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(file + ":8:24: warning: '%lp' reads an object pointer; the argument "
+    EXPECT_NE(run.output.find(file + ":8:24: error: '%lp' reads an object pointer; the argument "
                                      "is not an object pointer (std::nullptr_t)"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(file + ":13:38: warning: '%s' reads a string; the argument is not a "
+    EXPECT_NE(run.output.find(file + ":13:38: error: '%s' reads a string; the argument is not a "
                                      "string (int)"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(count_of(run.output, "warning:"), 3u) << run.output;
+    EXPECT_EQ(count_of(run.output, "error:"), 3u) << run.output;
 }
 
 TEST(CheckOptions, HelpDescribesTheThreeWays) {
