@@ -106,15 +106,15 @@ TEST(CheckTarget, LongFollowsTheTarget) {
                                              "    zo_printf(\"%lu\\n\", n);\n"
                                              "}\n");
     t_check_run lp64 = run_check("", file, "");
-    EXPECT_NE(lp64.output.find(file +
-                               ":3:24: error: '%ld' reads an int; the argument is 64-bit (long)"),
-              std::string::npos)
+    EXPECT_NE(
+        lp64.output.find(file + ":3:24: error: '%ld' reads an int; the argument is 64-bit (long)"),
+        std::string::npos)
         << lp64.output;
     t_check_run ilp32 = run_check("", file, "--target=i686-linux-gnu -ffreestanding");
     EXPECT_EQ(ilp32.status, 1) << ilp32.output;
     EXPECT_EQ(ilp32.output.find("'%ld'"), std::string::npos) << ilp32.output;
-    EXPECT_NE(ilp32.output.find(
-                  file + ":4:24: error: '%lu' reads 64 bits; the argument is 32-bit (long)"),
+    EXPECT_NE(ilp32.output.find(file +
+                                ":4:24: error: '%lu' reads 64 bits; the argument is 32-bit (long)"),
               std::string::npos)
         << ilp32.output;
 }
@@ -151,6 +151,67 @@ TEST(CheckCxx, TemplateInstantiationsAreChecked) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(count_of(run.output, "error:"), 3u) << run.output;
+}
+
+// Each instantiation is checked: of a generic lambda, a member template,
+// a template of a template's member; once per fault it draws.
+TEST(CheckCxx, GenericLambdasAndMemberTemplatesAreChecked) {
+    std::string file = write_unit(
+        "generic.cpp", "#include <zo.h>\n"
+                       "struct box {\n"
+                       "    template <class T> void show(T v) { zo_printf(\"%d\\n\", v); }\n"
+                       "};\n"
+                       "template <class T> struct holder {\n"
+                       "    template <class U> void put(U u) { zo_printf(\"%s\\n\", u); }\n"
+                       "};\n"
+                       "void use() {\n"
+                       "    auto b = [](auto x) { return zo_printf(\"%d\\n\", x); };\n"
+                       "    b(2L);\n"
+                       "    b(2);\n"
+                       "    box().show(3L);\n"
+                       "    holder<int>().put(4);\n"
+                       "    holder<int>().put(\"text\");\n"
+                       "}\n");
+    t_check_run run = run_check("", file, "-std=c++20");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char *fault :
+         {":9:52: error: '%d' reads an int; the argument is 64-bit (long)",
+          ":3:59: error: '%d' reads an int; the argument is 64-bit (long)",
+          ":6:58: error: '%s' reads a string; the argument is not a string (int)"})
+        EXPECT_NE(run.output.find(file + fault), std::string::npos) << fault << "\n" << run.output;
+    EXPECT_EQ(count_of(run.output, "error:"), 3u) << run.output;
+}
+
+// A mark on a member function counts the object as parameter 1, which is
+// never the format.
+TEST(CheckCxx, MarkNamingTheObjectIsRefused) {
+    std::string file =
+        write_unit("mark_object.cpp", "#include <zo.h>\n"
+                                      "struct s_m {\n"
+                                      "    void m(const char *, ...) ZO_FORMAT(1, 2);\n"
+                                      "};\n");
+    t_check_run run = run_check("", file, "-std=c++17");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(file + ":3:31: error: ZO_FORMAT(1, 2): parameter 1 is the implicit "
+                                     "object, not the format [zo-format-mark]"),
+              std::string::npos)
+        << run.output;
+}
+
+// GCC's flags that Clang's driver does not know, and GCC's names of
+// standards, leave the unit checked and no false error.
+TEST(CheckCxx, GccCommandsAreRead) {
+    std::string file = write_unit("gcc_flags.cpp", "#include <zo.h>\n"
+                                                   "void f() { zo_printf(\"%s\\n\", 1); }\n");
+    for (const char *flags : {"-std=c++23 -fconserve-stack -fno-tree-vrp", "-std=gnu++23",
+                              "-std=c++2b -Wno-frobnicate -fcompare-debug-second"}) {
+        t_check_run run = run_check("", file, flags);
+        EXPECT_EQ(run.status, 1) << flags << "\n" << run.output;
+        EXPECT_NE(run.output.find(file + ":2:30: error: '%s' reads a string"), std::string::npos)
+            << flags << "\n"
+            << run.output;
+        EXPECT_EQ(count_of(run.output, "error:"), 1u) << flags << "\n" << run.output;
+    }
 }
 
 TEST(CheckOptions, HelpDescribesTheThreeWays) {
