@@ -5,6 +5,8 @@
 // forwards to the plain functions here.
 #include "check.h"
 
+#include "zo_porting.hpp"
+
 #include <clang/AST/RecursiveASTVisitor.h>
 #include <clang/Basic/SourceManager.h>
 #include <clang/Frontend/CompilerInstance.h>
@@ -109,6 +111,46 @@ void report_verdict(const clang::ASTContext &ctx, const clang::CallExpr *call,
     tell(unit, sm, f.at, fault_text(sm, f, fault_kind(unit->run->options)));
 }
 
+// Whether a difference shows with the argument it rests on: unknown
+// arguments (a va_list's included) are taken to be any number.
+bool difference_shows(const clang::ASTContext &ctx, const clang::CallExpr *call,
+                      const t_format_place &place, const t_port_found &found) {
+    llvm::APSInt value;
+    unsigned at = place.first - 1 + static_cast<unsigned>(found.arg) - 1;
+    bool known = false;
+    if (found.arg > 0 && place.first > 0 && at < call->getNumArgs()) {
+        clang::Expr::EvalResult result;
+        const clang::Expr *arg = call->getArg(at);
+        known = !arg->isValueDependent() && arg->EvaluateAsInt(result, ctx);
+        if (known)
+            value = result.Val.getInt();
+    }
+    switch (found.rule->when) {
+    case ZO_PORT_UNLESS_NONZERO:
+        return !known || value == 0;
+    case ZO_PORT_IF_ZERO:
+        return known && value == 0;
+    case ZO_PORT_UNLESS_POSITIVE:
+        return !known || value.isNonPositive();
+    default:
+        return true;
+    }
+}
+
+void report_differences(const clang::ASTContext &ctx, const clang::CallExpr *call,
+                        const t_format_place &place, const t_piece &piece, t_unit *unit) {
+    const clang::SourceManager &sm = ctx.getSourceManager();
+    llvm::StringRef bytes = piece.literal->getBytes().drop_front(piece.offset);
+    for (const t_port_found &found : porting_differences(bytes.str().c_str())) {
+        if (!difference_shows(ctx, call, place, found))
+            continue;
+        clang::SourceLocation at = byte_location(ctx, piece.literal, piece.offset + found.offset);
+        tell(unit, sm, at,
+             porting_text(sm, at, bytes.substr(found.offset, found.length).str(), found.rule,
+                          fault_kind(unit->run->options)));
+    }
+}
+
 void report_pieces(const clang::ASTContext &ctx, const clang::CallExpr *call,
                    const clang::Expr *format, const t_format_place &place,
                    const std::vector<t_piece> &pieces, t_unit *unit) {
@@ -121,6 +163,8 @@ void report_pieces(const clang::ASTContext &ctx, const clang::CallExpr *call,
         for (const t_found &found :
              every_fault(text.c_str(), args.data(), args.size(), place.first != 0))
             report_verdict(ctx, call, format, place, piece, found, unit);
+        if (unit->run->options->from_printf)
+            report_differences(ctx, call, place, piece, unit);
     }
 }
 

@@ -78,6 +78,19 @@ typedef struct s_found {
 std::vector<t_found> every_fault(const char *format, const t_judge_arg *args, size_t count,
                                  bool with_args);
 
+// porting.cpp: each place of a format that prints otherwise than printf's,
+// by a row of the differences, with the argument (from 1, 0: none) its
+// difference rests on.
+struct s_port_rule;
+typedef struct s_port_found {
+    const struct s_port_rule *rule;
+    size_t offset;
+    size_t length;
+    size_t arg;
+} t_port_found;
+
+std::vector<t_port_found> porting_differences(const char *format);
+
 // What report.cpp says about one fault.
 typedef struct s_fault {
     t_verdict verdict;
@@ -97,6 +110,8 @@ typedef struct s_fault {
 const char *fault_kind(const t_options *o);
 
 std::string fault_text(const clang::SourceManager &sm, const t_fault &fault, const char *kind);
+std::string porting_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                         const std::string &spec, const struct s_port_rule *rule, const char *kind);
 std::string nonliteral_text(const clang::SourceManager &sm, clang::SourceLocation at,
                             const char *kind);
 std::string mark_text(const clang::SourceManager &sm, clang::SourceLocation at,

@@ -26,6 +26,10 @@ void set_nonliteral(t_options *o, const char *) {
     o->nonliteral = true;
 }
 
+void set_from_printf(t_options *o, const char *) {
+    o->from_printf = true;
+}
+
 void set_help(t_options *o, const char *) {
     o->help = true;
 }
@@ -42,12 +46,13 @@ void set_jobs(t_options *o, const char *value) {
 }
 
 const t_option_row g_option_rows[] = {
-    {"--warn",       false, set_warn      },
-    {"--nonliteral", false, set_nonliteral},
-    {"--help",       false, set_help      },
-    {"-h",           false, set_help      },
-    {"-p",           true,  set_build_dir },
-    {"-j",           true,  set_jobs      },
+    {"--warn",        false, set_warn       },
+    {"--nonliteral",  false, set_nonliteral },
+    {"--from-printf", false, set_from_printf},
+    {"--help",        false, set_help       },
+    {"-h",            false, set_help       },
+    {"-p",            true,  set_build_dir  },
+    {"-j",            true,  set_jobs       },
 };
 
 const t_option_row *option_named(const char *word) {
@@ -108,9 +113,9 @@ int read_options(int argc, char **argv, t_options *o, std::string *error) {
 }
 
 void print_help(const char *name) {
-    printf("usage: %s [--warn] [--nonliteral] <file>... [-- <compiler flags>]\n"
-           "       %s [--warn] [--nonliteral] [-j <n>] -p <build dir> [<file>...]\n"
-           "       %s [--warn] [--nonliteral] --launch <compiler> <arguments>...\n"
+    printf("usage: %s [--warn] [--nonliteral] [--from-printf] <file>... [-- <compiler flags>]\n"
+           "       %s [--warn] [--nonliteral] [--from-printf] [-j <n>] -p <build dir> [<file>...]\n"
+           "       %s [--warn] [--nonliteral] [--from-printf] --launch <compiler> <arguments>...\n"
            "\n"
            "Checks every call of the zo_printf family, and of functions marked\n"
            "ZO_FORMAT, whose format is a string literal: the format as the run-time\n"
@@ -118,6 +123,8 @@ void print_help(const char *name) {
            "\n"
            "  --warn        report, but exit 0 (with --launch: compile anyway)\n"
            "  --nonliteral  also report a format that is not a string literal\n"
+           "  --from-printf also report where a format prints otherwise than printf(3)\n"
+           "                would, for code moved from printf to this family\n"
            "  -p <dir>      take each file's flags from <dir>/compile_commands.json;\n"
            "                without files, check every file it lists\n"
            "  -j <n>        check n units side by side (default: one per core)\n"

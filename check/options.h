@@ -7,8 +7,9 @@
 #include <vector>
 
 typedef struct s_options {
-    bool warn;       // report, but exit 0 (and compile, when launching)
-    bool nonliteral; // report a format that is not a string literal
+    bool warn;        // report, but exit 0 (and compile, when launching)
+    bool nonliteral;  // report a format that is not a string literal
+    bool from_printf; // also report where a format prints otherwise than printf(3)
     bool help;
     int jobs;              // -j: units checked side by side; 0: one per core
     bool bad_jobs;         // -j's value is not a count

@@ -3,6 +3,8 @@
 // in the compiler's shape, at a line and column, with the source line.
 #include "check.h"
 
+#include "zo_porting.hpp"
+
 #include <clang/Basic/SourceManager.h>
 #include <llvm/Support/ConvertUTF.h>
 #include <llvm/Support/Unicode.h>
@@ -310,6 +312,16 @@ std::string fault_text(const clang::SourceManager &sm, const t_fault &fault, con
     std::string fix = m.fix(fault, w.spec);
     if (!fix.empty())
         out += text_at(sm, fault.at, "note", fix, "", false);
+    return out;
+}
+
+std::string porting_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                         const std::string &spec, const t_port_rule *rule, const char *kind) {
+    std::string out =
+        text_at(sm, at, kind, "'" + shown(spec) + "' prints otherwise than printf: " + rule->what,
+                " [zo-from-printf]", true);
+    if (rule->fix[0] != '\0')
+        out += text_at(sm, at, "note", rule->fix, "", false);
     return out;
 }
 
