@@ -27,17 +27,22 @@
 namespace {
 
 // Where a compiler of this system finds its own headers, for gcc and clang
-// of any version.
-const char *const g_system_dirs[] = {
-    "/usr/local/include",
-    "/usr/include",
-    "/usr/include/*-linux-gnu*",
-    "/usr/lib/gcc/*/*/include",
-    "/usr/lib/gcc/*/*/include-fixed",
-    "/usr/include/c++/*",
-    "/usr/include/c++/*/backward",
-    "/usr/include/*-linux-gnu*/c++/*",
-    "/usr/lib/llvm-*/lib/clang/*/include",
+// of any version; the C++ library's only when a unit is C++.
+typedef struct s_system_dir {
+    const char *pattern;
+    bool cxx;
+} t_system_dir;
+
+const t_system_dir g_system_dirs[] = {
+    {"/usr/local/include",                  false},
+    {"/usr/include",                        false},
+    {"/usr/include/*-linux-gnu*",           false},
+    {"/usr/lib/gcc/*/*/include",            false},
+    {"/usr/lib/gcc/*/*/include-fixed",      false},
+    {"/usr/include/c++/*",                  true },
+    {"/usr/include/c++/*/backward",         true },
+    {"/usr/include/*-linux-gnu*/c++/*",     true },
+    {"/usr/lib/llvm-*/lib/clang/*/include", false},
 };
 
 // Flags after which the system folders above may not be the compiler's.
@@ -94,11 +99,13 @@ void add_env_dirs(std::vector<std::string> *dirs) {
     }
 }
 
-void add_system_dirs(std::vector<std::string> *dirs) {
+void add_system_dirs(std::vector<std::string> *dirs, bool cxx) {
     add_env_dirs(dirs);
-    for (const char *pattern : g_system_dirs) {
+    for (const t_system_dir &dir : g_system_dirs) {
+        if (dir.cxx && !cxx)
+            continue;
         glob_t found;
-        if (glob(pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
+        if (glob(dir.pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
             for (size_t i = 0; i < found.gl_pathc; i++)
                 dirs->push_back(found.gl_pathv[i]);
         globfree(&found);
@@ -131,7 +138,7 @@ bool unknown_root(const std::string &word) {
 
 // False when the flags leave the headers' folders unknown, or define
 // something zo_.
-bool read_search(const std::vector<std::string> &flags, t_search *s) {
+bool read_search(const std::vector<std::string> &flags, bool cxx, t_search *s) {
     for (size_t i = 0; i < flags.size(); i++) {
         std::string value;
         if (unknown_root(flags[i]))
@@ -152,7 +159,7 @@ bool read_search(const std::vector<std::string> &flags, t_search *s) {
             return false;
         }
     }
-    add_system_dirs(&s->angle);
+    add_system_dirs(&s->angle, cxx);
     return true;
 }
 
@@ -168,9 +175,17 @@ bool read_file(const std::string &path, std::string *text) {
     return true;
 }
 
-bool is_file(const std::string &path) {
+// A file by its device and inode, so that one reached through a link is
+// read once.
+typedef std::pair<dev_t, ino_t> t_file_id;
+
+bool is_file(const std::string &path, t_file_id *id = nullptr) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (id)
+        *id = t_file_id(st.st_dev, st.st_ino);
+    return true;
 }
 
 std::string folder_of(const std::string &path) {
@@ -265,11 +280,12 @@ bool read_includes(const std::string &written, std::vector<t_include> *out) {
     return true;
 }
 
-// Every file the name may stand for.
+// Every file the name may stand for, each once.
 void resolve(const t_include &inc, const std::string &from, const t_search &s,
-             std::vector<std::string> *found) {
+             std::set<t_file_id> *seen, std::vector<std::string> *found) {
+    t_file_id id;
     if (!inc.name.empty() && inc.name[0] == '/') {
-        if (is_file(inc.name))
+        if (is_file(inc.name, &id) && seen->insert(id).second)
             found->push_back(inc.name);
         return;
     }
@@ -279,29 +295,31 @@ void resolve(const t_include &inc, const std::string &from, const t_search &s,
         dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
     }
     dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
-    for (const std::string &dir : dirs)
-        if (is_file(dir + "/" + inc.name))
-            found->push_back(dir + "/" + inc.name);
+    for (const std::string &dir : dirs) {
+        std::string path = dir + "/" + inc.name;
+        if (is_file(path, &id) && seen->insert(id).second)
+            found->push_back(path);
+    }
 }
 
 // Breadth first from the unit and the forced headers.
 bool unit_may_name_zo(const std::string &unit, const t_search &s) {
     std::vector<std::string> queue(s.forced.begin(), s.forced.end());
     queue.push_back(unit);
-    std::set<std::string> seen(queue.begin(), queue.end());
+    std::set<t_file_id> seen;
+    for (const std::string &path : queue) {
+        t_file_id id;
+        if (is_file(path, &id))
+            seen.insert(id);
+    }
     for (size_t next = 0; next < queue.size(); next++) {
         std::string text;
         std::vector<t_include> includes;
         if (queue.size() > MOST_FILES || !read_file(queue[next], &text) || names_zo(text) ||
             !read_includes(text, &includes))
             return true;
-        for (const t_include &inc : includes) {
-            std::vector<std::string> found;
-            resolve(inc, queue[next], s, &found);
-            for (const std::string &path : found)
-                if (seen.insert(path).second)
-                    queue.push_back(path);
-        }
+        for (const t_include &inc : includes)
+            resolve(inc, queue[next], s, &seen, &queue);
     }
     return false;
 }
@@ -324,6 +342,20 @@ bool is_system_compiler(const std::string &name) {
     return starts_with(real, "/usr/bin/") || starts_with(real, "/usr/lib/llvm-");
 }
 
+// C++ when the driver is, a unit is named so, or -x says so.
+bool is_cxx(const std::string &compiler, const std::vector<std::string> &units,
+            const std::vector<std::string> &flags) {
+    if (compiler.find("++") != std::string::npos)
+        return true;
+    for (const std::string &flag : flags)
+        if (starts_with(flag, "-x") || starts_with(flag, "--driver-mode"))
+            return true;
+    for (const std::string &unit : units)
+        if (unit.size() < 2 || unit.compare(unit.size() - 2, 2, ".c") != 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool command_may_call_zo(const std::vector<std::string> &compiler_command) {
@@ -331,7 +363,8 @@ bool command_may_call_zo(const std::vector<std::string> &compiler_command) {
     std::vector<std::string> flags;
     split_command(compiler_command, &units, &flags);
     t_search s;
-    if (!is_system_compiler(compiler_command[0]) || !read_search(flags, &s))
+    if (!is_system_compiler(compiler_command[0]) ||
+        !read_search(flags, is_cxx(compiler_command[0], units, flags), &s))
         return true;
     for (const std::string &unit : units)
         if (unit_may_name_zo(unit, s))
