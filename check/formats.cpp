@@ -10,7 +10,8 @@
 
 namespace {
 
-// A constant that refers to itself, through its own initialiser, stops here.
+// A constant that refers to itself, through its own initialiser, stops here;
+// and an offset is never far enough from 0 that a sum of them overflows.
 const int MOST_STEPS = 32;
 
 typedef struct s_follow {
@@ -27,7 +28,10 @@ bool constant_int(const clang::ASTContext &ctx, const clang::Expr *e, int64_t *v
     clang::Expr::EvalResult result;
     if (e->isValueDependent() || !e->EvaluateAsInt(result, ctx) || result.HasSideEffects)
         return false;
-    *value = result.Val.getInt().getExtValue();
+    const llvm::APSInt &n = result.Val.getInt();
+    if (n.getMinSignedBits() > 48)
+        return false;
+    *value = n.getExtValue();
     return true;
 }
 

@@ -15,13 +15,16 @@
 
 #include "command.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -164,15 +167,22 @@ bool read_search(const std::vector<std::string> &flags, bool cxx, t_search *s) {
 }
 
 bool read_file(const std::string &path, std::string *text) {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text->append(chunk, n);
-    fclose(f);
-    return true;
+    struct stat st;
+    bool read_all = fstat(fd, &st) == 0;
+    if (read_all) {
+        text->resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        ssize_t n = 1;
+        while (got < text->size() && (n = read(fd, &(*text)[got], text->size() - got)) > 0)
+            got += static_cast<size_t>(n);
+        read_all = n >= 0;
+        text->resize(got);
+    }
+    close(fd);
+    return read_all;
 }
 
 // A file by its device and inode, so that one reached through a link is
@@ -198,6 +208,32 @@ typedef struct s_include {
     bool quoted;
 } t_include;
 
+// The characters the pass below stops at; the runs between them are copied
+// whole.
+typedef struct s_stops {
+    bool at[256];
+} t_stops;
+
+constexpr t_stops stops_of(const char *chars) {
+    t_stops stops = {};
+    for (size_t i = 0; chars[i]; i++)
+        stops.at[static_cast<unsigned char>(chars[i])] = true;
+    return stops;
+}
+
+constexpr t_stops g_code_stops = stops_of("/\"'\\");
+constexpr t_stops g_literal_stops = stops_of("\"'\\\n");
+
+size_t run_end(const std::string &text, size_t at, const t_stops &stops) {
+    while (at < text.size() && !stops.at[static_cast<unsigned char>(text[at])])
+        at++;
+    return at;
+}
+
+bool is_splice(const std::string &text, size_t at) {
+    return text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '\n';
+}
+
 // The text as the preprocessor's directives see it: comments made one
 // blank (a line's end kept for each one they held), lines joined where a
 // backslash ends one, literals kept whole so that a "/*" in one starts
@@ -206,33 +242,38 @@ std::string without_comments(const std::string &text) {
     std::string out;
     out.reserve(text.size());
     char quote = '\0';
-    for (size_t i = 0; i < text.size(); i++) {
+    for (size_t i = 0; i < text.size();) {
+        size_t end = run_end(text, i, quote ? g_literal_stops : g_code_stops);
+        out.append(text, i, end - i);
+        if ((i = end) >= text.size())
+            break;
         char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
-            i++;
-            continue;
-        }
-        if (quote) {
+        if (is_splice(text, i)) {
+            i += 2;
+        } else if (quote) {
             out += c;
             if (c == '\\' && i + 1 < text.size())
                 out += text[++i];
             else if (c == quote || c == '\n')
                 quote = '\0';
+            i++;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            size_t end = text.find("*/", i + 2);
-            end = end == std::string::npos ? text.size() : end + 2;
+            size_t close = text.find("*/", i + 2);
+            close = close == std::string::npos ? text.size() : close + 2;
             out += ' ';
-            out.append(static_cast<size_t>(std::count(text.begin() + static_cast<long>(i),
-                                                      text.begin() + static_cast<long>(end), '\n')),
-                       '\n');
-            i = end - 1;
+            out.append(
+                static_cast<size_t>(std::count(text.begin() + static_cast<long>(i),
+                                               text.begin() + static_cast<long>(close), '\n')),
+                '\n');
+            i = close;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i + 1 < text.size() && text[i + 1] != '\n')
-                i += text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] == '\n' ? 2 : 1;
+            for (i += 2; i < text.size() && text[i] != '\n';)
+                i += is_splice(text, i) ? 2 : 1;
         } else {
             if (c == '"' || c == '\'')
                 quote = c;
             out += c;
+            i++;
         }
     }
     return out;
@@ -280,26 +321,37 @@ bool read_includes(const std::string &written, std::vector<t_include> *out) {
     return true;
 }
 
-// Every file the name may stand for, each once.
-void resolve(const t_include &inc, const std::string &from, const t_search &s,
-             std::set<t_file_id> *seen, std::vector<std::string> *found) {
-    t_file_id id;
-    if (!inc.name.empty() && inc.name[0] == '/') {
-        if (is_file(inc.name, &id) && seen->insert(id).second)
-            found->push_back(inc.name);
-        return;
+// The files an include may stand for, by the folders it is looked for in;
+// many headers include the same names, which are looked for once.
+typedef std::map<std::string, std::vector<std::pair<std::string, t_file_id>>> t_found_files;
+
+void resolve(const t_include &inc, const std::string &from, const t_search &s, t_found_files *known,
+             std::set<t_file_id> *seen, std::vector<std::string> *queue) {
+    std::string key = inc.quoted ? folder_of(from) + '\n' + inc.name : inc.name;
+    auto found = known->find(key);
+    if (found == known->end()) {
+        std::vector<std::string> dirs;
+        if (inc.name.empty() || inc.name[0] != '/') {
+            if (inc.quoted) {
+                dirs.push_back(folder_of(from));
+                dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
+            }
+            dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
+        }
+        std::vector<std::pair<std::string, t_file_id>> files;
+        if (dirs.empty())
+            dirs.push_back("");
+        for (const std::string &dir : dirs) {
+            std::string path = dir.empty() ? inc.name : dir + "/" + inc.name;
+            t_file_id id;
+            if (is_file(path, &id))
+                files.emplace_back(path, id);
+        }
+        found = known->emplace(key, files).first;
     }
-    std::vector<std::string> dirs;
-    if (inc.quoted) {
-        dirs.push_back(folder_of(from));
-        dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
-    }
-    dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
-    for (const std::string &dir : dirs) {
-        std::string path = dir + "/" + inc.name;
-        if (is_file(path, &id) && seen->insert(id).second)
-            found->push_back(path);
-    }
+    for (const auto &file : found->second)
+        if (seen->insert(file.second).second)
+            queue->push_back(file.first);
 }
 
 // Breadth first from the unit and the forced headers.
@@ -307,6 +359,7 @@ bool unit_may_name_zo(const std::string &unit, const t_search &s) {
     std::vector<std::string> queue(s.forced.begin(), s.forced.end());
     queue.push_back(unit);
     std::set<t_file_id> seen;
+    t_found_files known;
     for (const std::string &path : queue) {
         t_file_id id;
         if (is_file(path, &id))
@@ -319,7 +372,7 @@ bool unit_may_name_zo(const std::string &unit, const t_search &s) {
             !read_includes(text, &includes))
             return true;
         for (const t_include &inc : includes)
-            resolve(inc, queue[next], s, &seen, &queue);
+            resolve(inc, queue[next], s, &known, &seen, &queue);
     }
     return false;
 }

@@ -273,6 +273,9 @@ hostile_units() {
     printf '#include <zo.h>\nvoid g(const char *, ...) ZO_FORMAT(9, 10);\nvoid h(const char *, ...) ZO_FORMAT(x, -1);\nvoid f(void) { g("%%d"); h("%%d"); }\n' >bad_marks.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf("'; head -c 200000 /dev/zero | tr '\0' '%'; printf '%%d"); }\n'; } >long_format.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf("%%d"'; for _ in $(seq 3000); do printf ', 1'; done; printf '); }\n'; } >many_args.c
+    printf '#include <zo.h>\nvoid f(int x) { const char *const p = p; const char *const q = x ? q : p; zo_printf(p, 1); zo_printf(q); }\n' >self_constant.c
+    printf '#include <zo.h>\nvoid f(void) { zo_printf("abc" + 100); zo_printf("abc" - 1, 1); zo_printf(&"abc"[-1]); zo_printf("%%d" + 9223372036854775807LL); zo_printf("%%d" + (__int128)1 * 99999999999999999LL * 99999999999LL); zo_printf(&"%%d"[1] + 1, 1); }\n' >offsets.c
+    { echo '#include <zo.h>'; printf 'void f(int x) { zo_printf('; for _ in $(seq 300); do printf 'x ? "%%d" : '; done; printf '"%%s", 1); }\n'; } >deep_conditional.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf('; for _ in $(seq 300); do printf '('; done; printf '"%%s"'; for _ in $(seq 300); do printf ')'; done; printf ', 1); }\n'; } >deep_parens.c
 }
 
