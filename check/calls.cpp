@@ -16,6 +16,8 @@
 #include <clang/Tooling/Tooling.h>
 #include <llvm/Support/VirtualFileSystem.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <thread>
 
@@ -337,10 +339,17 @@ void finish_unit(t_unit *unit) {
     llvm::errs().flush();
 }
 
+// The cores this process may run on, as taskset or a container leaves them.
+unsigned cores_available() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n;
+}
+
 unsigned jobs_of(const t_options *o, size_t units) {
-    unsigned jobs =
-        o->jobs > 0 ? static_cast<unsigned>(o->jobs) : std::thread::hardware_concurrency();
-    jobs = jobs == 0 ? 1 : jobs;
+    unsigned jobs = o->jobs > 0 ? static_cast<unsigned>(o->jobs) : cores_available();
     return units < jobs ? static_cast<unsigned>(units) : jobs;
 }
 
