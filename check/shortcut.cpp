@@ -30,23 +30,31 @@
 namespace {
 
 // Where a compiler of this system finds its own headers, for gcc and clang
-// of any version; the C++ library's only when a unit is C++.
+// of any version: the C++ library's only when a unit is C++, clang's own
+// only for clang (gcc's it reads as well).
 typedef struct s_system_dir {
     const char *pattern;
     bool cxx;
+    bool clang;
 } t_system_dir;
 
 const t_system_dir g_system_dirs[] = {
-    {"/usr/local/include",                  false},
-    {"/usr/include",                        false},
-    {"/usr/include/*-linux-gnu*",           false},
-    {"/usr/lib/gcc/*/*/include",            false},
-    {"/usr/lib/gcc/*/*/include-fixed",      false},
-    {"/usr/include/c++/*",                  true },
-    {"/usr/include/c++/*/backward",         true },
-    {"/usr/include/*-linux-gnu*/c++/*",     true },
-    {"/usr/lib/llvm-*/lib/clang/*/include", false},
+    {"/usr/local/include",                  false, false},
+    {"/usr/include",                        false, false},
+    {"/usr/include/*-linux-gnu*",           false, false},
+    {"/usr/lib/gcc/*/*/include",            false, false},
+    {"/usr/lib/gcc/*/*/include-fixed",      false, false},
+    {"/usr/include/c++/*",                  true,  false},
+    {"/usr/include/c++/*/backward",         true,  false},
+    {"/usr/include/*-linux-gnu*/c++/*",     true,  false},
+    {"/usr/lib/llvm-*/lib/clang/*/include", false, true },
 };
+
+// What the unit and its compiler are, for the folders above.
+typedef struct s_compile {
+    bool cxx;
+    bool clang;
+} t_compile;
 
 // Flags after which the system folders above may not be the compiler's.
 const char *const g_unknown_roots[] = {"--sysroot", "-isysroot", "-nostdinc", "-target",
@@ -102,10 +110,10 @@ void add_env_dirs(std::vector<std::string> *dirs) {
     }
 }
 
-void add_system_dirs(std::vector<std::string> *dirs, bool cxx) {
+void add_system_dirs(std::vector<std::string> *dirs, t_compile compile) {
     add_env_dirs(dirs);
     for (const t_system_dir &dir : g_system_dirs) {
-        if (dir.cxx && !cxx)
+        if ((dir.cxx && !compile.cxx) || (dir.clang && !compile.clang))
             continue;
         glob_t found;
         if (glob(dir.pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
@@ -141,7 +149,7 @@ bool unknown_root(const std::string &word) {
 
 // False when the flags leave the headers' folders unknown, or define
 // something zo_.
-bool read_search(const std::vector<std::string> &flags, bool cxx, t_search *s) {
+bool read_search(const std::vector<std::string> &flags, t_compile compile, t_search *s) {
     for (size_t i = 0; i < flags.size(); i++) {
         std::string value;
         if (unknown_root(flags[i]))
@@ -162,7 +170,7 @@ bool read_search(const std::vector<std::string> &flags, bool cxx, t_search *s) {
             return false;
         }
     }
-    add_system_dirs(&s->angle, cxx);
+    add_system_dirs(&s->angle, compile);
     return true;
 }
 
@@ -387,12 +395,14 @@ std::string compiler_path(const std::string &name) {
     return name;
 }
 
-// One installed by the system's packages, whose folders are those above.
-bool is_system_compiler(const std::string &name) {
-    char real[PATH_MAX];
-    if (!realpath(compiler_path(name).c_str(), real))
+// One installed by the system's packages, whose folders are those above;
+// the file it is, through the links of PATH and alternatives, into *real.
+bool is_system_compiler(const std::string &name, std::string *real) {
+    char path[PATH_MAX];
+    if (!realpath(compiler_path(name).c_str(), path))
         return false;
-    return starts_with(real, "/usr/bin/") || starts_with(real, "/usr/lib/llvm-");
+    *real = path;
+    return starts_with(path, "/usr/bin/") || starts_with(path, "/usr/lib/llvm-");
 }
 
 // C++ when the driver is, a unit is named so, or -x says so.
@@ -415,9 +425,15 @@ bool command_may_call_zo(const std::vector<std::string> &compiler_command) {
     std::vector<std::string> units;
     std::vector<std::string> flags;
     split_command(compiler_command, &units, &flags);
+    if (units.empty())
+        return false;
     t_search s;
-    if (!is_system_compiler(compiler_command[0]) ||
-        !read_search(flags, is_cxx(compiler_command[0], units, flags), &s))
+    std::string real;
+    if (!is_system_compiler(compiler_command[0], &real))
+        return true;
+    t_compile compile = {is_cxx(compiler_command[0], units, flags),
+                         real.find("clang") != std::string::npos};
+    if (!read_search(flags, compile, &s))
         return true;
     for (const std::string &unit : units)
         if (unit_may_name_zo(unit, s))
