@@ -73,10 +73,6 @@ bool points_at_argument(int problem) {
 // (or of a macro a header defines) once a run, however many units reach it.
 void tell(t_unit *unit, const clang::SourceManager &sm, clang::SourceLocation at,
           const std::string &text) {
-    if (at.isValid() && !sm.isInMainFile(sm.getExpansionLoc(at))) {
-        unit->outside.push_back(text);
-        return;
-    }
     if (at.isValid() && !sm.isInMainFile(at)) {
         unit->outside.push_back(text);
         return;
