@@ -218,7 +218,10 @@ void check_call(const clang::ASTContext &ctx, const clang::CallExpr *call, t_uni
 
 // A mark written on this declaration (not one it inherits) that GCC would
 // refuse in its format attribute.
+// A template's instance carries its pattern's marks, judged once there.
 void check_marks(const clang::ASTContext &ctx, const clang::FunctionDecl *fd, t_unit *unit) {
+    if (fd->getTemplateInstantiationPattern())
+        return;
     for (const clang::AnnotateAttr *attr : fd->specific_attrs<clang::AnnotateAttr>()) {
         if (attr->isInherited() || !is_mark(attr))
             continue;

@@ -111,7 +111,7 @@ std::string place_problem(const clang::FunctionDecl *fd, t_format_place place) {
         return mark + "the format's index is out of range: the function has " + text_of(count) +
                " parameters" + (object ? ", the implicit object counted" : "");
     clang::QualType format = fd->getParamDecl(place.format - 1 - object)->getType();
-    if (!is_char_pointer(format))
+    if (!format->isDependentType() && !is_char_pointer(format))
         return mark + "parameter " + text_of(place.format) + " is not a 'const char *' (" +
                format.getAsString() + ")";
     if (place.first == 0)

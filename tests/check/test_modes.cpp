@@ -183,19 +183,30 @@ TEST(CheckCxx, GenericLambdasAndMemberTemplatesAreChecked) {
 }
 
 // A mark on a member function counts the object as parameter 1, which is
-// never the format.
+// never the format; a class template's mark is judged once, not once per
+// instance.
 TEST(CheckCxx, MarkNamingTheObjectIsRefused) {
     std::string file =
         write_unit("mark_object.cpp", "#include <zo.h>\n"
                                       "struct s_m {\n"
                                       "    void m(const char *, ...) ZO_FORMAT(1, 2);\n"
-                                      "};\n");
+                                      "};\n"
+                                      "template <class T> struct s_t {\n"
+                                      "    void m(T, const char *, ...) ZO_FORMAT(3, 3);\n"
+                                      "};\n"
+                                      "s_t<int> a;\n"
+                                      "s_t<long> b;\n");
     t_check_run run = run_check("", file, "-std=c++17");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(file + ":3:31: error: ZO_FORMAT(1, 2): parameter 1 is the implicit "
                                      "object, not the format [zo-format-mark]"),
               std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find(file + ":6:34: error: ZO_FORMAT(3, 3): the first argument is the "
+                                     "'...', parameter 4 [zo-format-mark]"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(count_of(run.output, "error:"), 2u) << run.output;
 }
 
 // GCC's flags that Clang's driver does not know, and GCC's names of
