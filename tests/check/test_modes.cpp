@@ -182,6 +182,37 @@ TEST(CheckCxx, GenericLambdasAndMemberTemplatesAreChecked) {
     EXPECT_EQ(count_of(run.output, "error:"), 3u) << run.output;
 }
 
+// C++'s constants are followed as C's are: constexpr ones, static members,
+// a namespace's, and a template's argument that is a constant of the call.
+TEST(CheckCxx, ConstantFormatsAreFollowed) {
+    std::string file =
+        write_unit("constants.cpp", "#include <zo.h>\n"
+                                    "constexpr const char *g_fmt = \"%lu\\n\";\n"
+                                    "namespace n { constexpr char fmt[] = \"%s\\n\"; }\n"
+                                    "struct s_log { static constexpr char fmt[] = \"%#d\\n\"; };\n"
+                                    "template <class T> void show(T v) { zo_printf(g_fmt, v); }\n"
+                                    "void use(bool yes) {\n"
+                                    "    zo_printf(g_fmt, 1);\n"
+                                    "    zo_printf(n::fmt, 2);\n"
+                                    "    zo_printf(s_log::fmt, 3);\n"
+                                    "    zo_printf(yes ? n::fmt : \"%d\\n\", \"text\");\n"
+                                    "    show(4u);\n"
+                                    "}\n");
+    t_check_run run = run_check("", file, "-std=c++17");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char *fault :
+         {":7:22: error: '%lu' reads 64 bits; the argument is 32-bit (int)",
+          ":8:23: error: '%s' reads a string; the argument is not a string (int)",
+          ":4:47: error: '%#d': flag '#' has no effect with this conversion 'd'",
+          ":10:38: error: '%d' reads an integer; the argument is not an integer (const char[5])",
+          ":5:54: error: '%lu' reads 64 bits; the argument is 32-bit (unsigned int)"})
+        EXPECT_NE(run.output.find(file + fault), std::string::npos) << fault << "\n" << run.output;
+    EXPECT_EQ(count_of(run.output, "error:"), 5u) << run.output;
+    EXPECT_NE(run.output.find(file + ":9:15: note: the format is the constant 'fmt', used here"),
+              std::string::npos)
+        << run.output;
+}
+
 // A mark on a member function counts the object as parameter 1, which is
 // never the format; a class template's mark is judged once, not once per
 // instance.
