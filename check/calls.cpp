@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The parse of each unit and the check of each call in it: the format's
-// literal and the arguments' kinds go to the judge, its verdict to the
-// report. Clang's tooling wants its handlers as types; each one only
-// forwards to the plain functions here.
+// The parse of each unit, several side by side, and the check of each call
+// in it: the literals the format may be and the arguments' kinds go to the
+// judge, every fault it finds to the report, and what a unit says is
+// printed whole once it is done. Clang's tooling wants its handlers as
+// types; each one only forwards to the plain functions here.
 #include "check.h"
 
 #include "zo_porting.hpp"
@@ -290,12 +291,32 @@ struct t_check_action : clang::ASTFrontendAction {
     }
 };
 
+// The compiler's own count of errors goes where its errors go, with the
+// unit's output, not straight to standard error.
 struct t_check_factory : clang::tooling::FrontendActionFactory {
     t_unit *unit;
+    llvm::raw_ostream *errors;
 
-    explicit t_check_factory(t_unit *u) : unit(u) {}
+    t_check_factory(t_unit *u, llvm::raw_ostream *e) : unit(u), errors(e) {}
     std::unique_ptr<clang::FrontendAction> create() override {
         return std::make_unique<t_check_action>(unit);
+    }
+    bool runInvocation(std::shared_ptr<clang::CompilerInvocation> invocation,
+                       clang::FileManager *files,
+                       std::shared_ptr<clang::PCHContainerOperations> pch,
+                       clang::DiagnosticConsumer *diagnostics) override {
+        clang::CompilerInstance compiler(std::move(pch));
+        compiler.setInvocation(std::move(invocation));
+        compiler.setFileManager(files);
+        compiler.createDiagnostics(diagnostics, false);
+        if (!compiler.hasDiagnostics())
+            return false;
+        compiler.createSourceManager(*files);
+        compiler.setVerboseOutputStream(*errors);
+        t_check_action action(unit);
+        bool done = compiler.ExecuteAction(action);
+        files->clearStatCache();
+        return done;
     }
 };
 
@@ -312,7 +333,7 @@ void check_one(const clang::tooling::CompilationDatabase &db, const std::string 
     tool.setDiagnosticConsumer(&printer);
     tool.setPrintErrorMessage(false);
     add_check_flags(&tool, extra);
-    t_check_factory factory(unit);
+    t_check_factory factory(unit, &errors_out);
     int status = tool.run(&factory);
     errors_out.flush();
     unit->said = errors + unit->said;
