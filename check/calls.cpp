@@ -195,6 +195,16 @@ void report_nonliteral(const clang::ASTContext &ctx, const clang::Expr *format, 
     tell(unit, sm, at, nonliteral_text(sm, at, fault_kind(unit->run->options)));
 }
 
+// An offset past either end of its literal: the call reads bytes that are
+// not the format.
+void report_outside(const clang::ASTContext &ctx, const clang::Expr *format, t_unit *unit) {
+    const clang::SourceManager &sm = ctx.getSourceManager();
+    clang::SourceLocation at = sm.getFileLoc(format->getBeginLoc());
+    tell(unit, sm, at,
+         place_text(sm, at, "the format starts outside its literal",
+                    fault_kind(unit->run->options)));
+}
+
 // A call whose arguments still depend on a template's parameters is judged
 // in each instantiation, never in the template itself.
 void check_call(const clang::ASTContext &ctx, const clang::CallExpr *call, t_unit *unit) {
@@ -207,13 +217,14 @@ void check_call(const clang::ASTContext &ctx, const clang::CallExpr *call, t_uni
         return;
     const clang::Expr *format = call->getArg(place.format - 1);
     std::vector<t_piece> pieces;
-    std::vector<const clang::Expr *> others;
-    std::vector<const clang::Expr *> nulls;
-    format_pieces(ctx, format, &pieces, &others, &nulls);
-    for (const clang::Expr *null : nulls)
+    t_not_pieces not_pieces;
+    format_pieces(ctx, format, &pieces, &not_pieces);
+    for (const clang::Expr *null : not_pieces.nulls)
         report_null_format(ctx, null, unit);
-    for (const clang::Expr *other : others)
+    for (const clang::Expr *other : not_pieces.others)
         report_nonliteral(ctx, other, unit);
+    for (const clang::Expr *outside : not_pieces.outside)
+        report_outside(ctx, outside, unit);
     report_pieces(ctx, call, format, place, pieces, unit);
 }
 

@@ -60,13 +60,19 @@ typedef struct s_piece {
     const clang::DeclRefExpr *via; // the constant it was read through; null: written in the call
 } t_piece;
 
+// What the format may be besides literals: parts that are no literal, null
+// formats, and offsets that leave their literal.
+typedef struct s_not_pieces {
+    std::vector<const clang::Expr *> others;
+    std::vector<const clang::Expr *> nulls;
+    std::vector<const clang::Expr *> outside;
+} t_not_pieces;
+
 // Every literal the format may be, following the shapes printf's own checks
 // follow (constants, both arms of a conditional, a constant offset, a
-// function marked format_arg); the parts that are no literal go to others,
-// and null formats to nulls.
+// function marked format_arg).
 void format_pieces(const clang::ASTContext &ctx, const clang::Expr *format,
-                   std::vector<t_piece> *pieces, std::vector<const clang::Expr *> *others,
-                   std::vector<const clang::Expr *> *nulls);
+                   std::vector<t_piece> *pieces, t_not_pieces *not_pieces);
 
 // faults.cpp: every fault of a call, leftmost first; from_star: the
 // argument problem is a '*' value's.
@@ -110,6 +116,9 @@ typedef struct s_fault {
 const char *fault_kind(const t_options *o);
 
 std::string fault_text(const clang::SourceManager &sm, const t_fault &fault, const char *kind);
+// A fault of the format's place, not of its text.
+std::string place_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                       const std::string &problem, const char *kind);
 std::string porting_text(const clang::SourceManager &sm, clang::SourceLocation at,
                          const std::string &spec, const struct s_port_rule *rule, const char *kind);
 std::string nonliteral_text(const clang::SourceManager &sm, clang::SourceLocation at,

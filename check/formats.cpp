@@ -17,8 +17,7 @@ const int MOST_STEPS = 32;
 typedef struct s_follow {
     const clang::ASTContext *ctx;
     std::vector<t_piece> *pieces;
-    std::vector<const clang::Expr *> *others;
-    std::vector<const clang::Expr *> *nulls;
+    t_not_pieces *not_pieces;
 } t_follow;
 
 void follow(const t_follow &f, const clang::Expr *e, int64_t offset, const clang::DeclRefExpr *via,
@@ -37,9 +36,10 @@ bool constant_int(const clang::ASTContext &ctx, const clang::Expr *e, int64_t *v
 
 void follow_literal(const t_follow &f, const clang::StringLiteral *literal, int64_t offset,
                     const clang::DeclRefExpr *via, const clang::Expr *as_written) {
-    if (literal->getCharByteWidth() != 1 || offset < 0 ||
-        static_cast<uint64_t>(offset) > literal->getByteLength())
-        f.others->push_back(as_written);
+    if (literal->getCharByteWidth() != 1)
+        f.not_pieces->others.push_back(as_written);
+    else if (offset < 0 || static_cast<uint64_t>(offset) > literal->getByteLength())
+        f.not_pieces->outside.push_back(as_written);
     else
         f.pieces->push_back(t_piece{literal, static_cast<size_t>(offset), via});
 }
@@ -122,9 +122,9 @@ void follow(const t_follow &f, const clang::Expr *written, int64_t offset,
             const clang::DeclRefExpr *via, int steps) {
     const clang::Expr *e = written->IgnoreParenCasts();
     if (steps > MOST_STEPS) {
-        f.others->push_back(written);
+        f.not_pieces->others.push_back(written);
     } else if (is_null(*f.ctx, e) && offset == 0) {
-        f.nulls->push_back(written);
+        f.not_pieces->nulls.push_back(written);
     } else if (const auto *literal = llvm::dyn_cast<clang::StringLiteral>(e)) {
         follow_literal(f, literal, offset, via, written);
     } else if (const auto *c = llvm::dyn_cast<clang::AbstractConditionalOperator>(e)) {
@@ -134,26 +134,25 @@ void follow(const t_follow &f, const clang::Expr *written, int64_t offset,
         if (init)
             follow(f, init, offset, via ? via : ref, steps + 1);
         else
-            f.others->push_back(written);
+            f.not_pieces->others.push_back(written);
     } else if (const auto *op = llvm::dyn_cast<clang::BinaryOperator>(e)) {
         if (!follow_offset(f, op, offset, via, steps + 1))
-            f.others->push_back(written);
+            f.not_pieces->others.push_back(written);
     } else if (const auto *op = llvm::dyn_cast<clang::UnaryOperator>(e)) {
         if (!follow_address(f, op, offset, via, steps + 1))
-            f.others->push_back(written);
+            f.not_pieces->others.push_back(written);
     } else if (const auto *call = llvm::dyn_cast<clang::CallExpr>(e)) {
         if (!follow_format_arg(f, call, offset, via, steps + 1))
-            f.others->push_back(written);
+            f.not_pieces->others.push_back(written);
     } else {
-        f.others->push_back(written);
+        f.not_pieces->others.push_back(written);
     }
 }
 
 } // namespace
 
 void format_pieces(const clang::ASTContext &ctx, const clang::Expr *format,
-                   std::vector<t_piece> *pieces, std::vector<const clang::Expr *> *others,
-                   std::vector<const clang::Expr *> *nulls) {
-    t_follow f = {&ctx, pieces, others, nulls};
+                   std::vector<t_piece> *pieces, t_not_pieces *not_pieces) {
+    t_follow f = {&ctx, pieces, not_pieces};
     follow(f, format, 0, nullptr, 0);
 }

@@ -315,6 +315,11 @@ std::string fault_text(const clang::SourceManager &sm, const t_fault &fault, con
     return out;
 }
 
+std::string place_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                       const std::string &problem, const char *kind) {
+    return text_at(sm, at, kind, problem, " [zo-format]", true);
+}
+
 std::string porting_text(const clang::SourceManager &sm, clang::SourceLocation at,
                          const std::string &spec, const t_port_rule *rule, const char *kind) {
     std::string out =
