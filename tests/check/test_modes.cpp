@@ -28,6 +28,26 @@ TEST(CheckOptions, NonliteralFormatIsReportedOnlyWhenAsked) {
         << asked.output;
 }
 
+// An arm of a conditional that is no literal is reported as one with
+// --nonliteral only; the arm that is a literal is checked either way.
+TEST(CheckOptions, NonliteralArmIsReportedOnlyWhenAsked) {
+    std::string file = write_unit("arm.c", "#include <zo.h>\n"
+                                           "void show(int x, const char *f) {\n"
+                                           "    zo_printf(x ? \"%d\\n\" : f, 1);\n"
+                                           "    zo_printf(x ? \"%s\\n\" : f, 2);\n"
+                                           "}\n");
+    t_check_run quiet = run_check("", file, "");
+    EXPECT_EQ(quiet.status, 1) << quiet.output;
+    EXPECT_EQ(count_of(quiet.output, "error:"), 1u) << quiet.output;
+    EXPECT_NE(quiet.output.find(file + ":4:31: error: '%s' reads a string"), std::string::npos)
+        << quiet.output;
+    t_check_run asked = run_check("--nonliteral", file, "");
+    EXPECT_EQ(count_of(asked.output, "[zo-format-nonliteral]"), 2u) << asked.output;
+    EXPECT_NE(asked.output.find(file + ":3:28: error: the format is not a string literal"),
+              std::string::npos)
+        << asked.output;
+}
+
 // A wrapper marked ZO_FORMAT hands its own format on: its callers' formats
 // are the ones checked.
 TEST(CheckOptions, NonliteralSparesTheFormatAWrapperHandsOn) {
