@@ -81,6 +81,10 @@ typedef struct s_found {
     bool from_star;
 } t_found;
 
+// The judge's step at a specification, as the run time takes it; true when
+// the specification is refused.
+bool judge_spec_as_run(t_judge *judge, size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w);
+
 std::vector<t_found> every_fault(const char *format, const t_judge_arg *args, size_t count,
                                  bool with_args);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The functions whose calls are checked: the zo_printf family by name, and
-// any function marked ZO_FORMAT(fmt_index, first_arg), by its annotation.
+// any function marked ZO_FORMAT(fmt_index, first_arg), by its annotation;
+// and what is wrong with a mark GCC would refuse in its format attribute.
 #include "check.h"
 
 #include <clang/AST/Attr.h>

@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Every fault of a call, not only the first that zo.hpp refuses at: the
 // library's judge walks the format, and each verdict it reaches is kept and
-// cleared so that it walks on. A specification that draws a warning is
-// still converted at run time, so it still takes its argument.
+// cleared so that it walks on.
 #include "check.h"
 
 #include <algorithm>
+
+// A specification that draws a warning is still converted at run time, so
+// it still takes its argument; a %p is read as the pointer %lp takes.
+bool judge_spec_as_run(t_judge *judge, size_t offset, const t_fmt_spec &s,
+                       const t_fmt_warnings &w) {
+    judge->spec(offset, s, w);
+    bool refused = judge->format.problem != ZO_PROBLEM_NONE;
+    if (refused && s.letter != '\0' && s.takes != ZO_ARG_NONE)
+        judge->take(offset, 1 + s.length, s.takes, s.modifier[0] == 'z');
+    return refused;
+}
 
 namespace {
 
@@ -14,15 +24,21 @@ struct t_every {
     std::vector<t_found> found;
     bool ended; // false after a width past INT_MAX: nothing is counted past it
 
-    void keep(bool star) {
+    void keep_format() {
         if (judge.format.problem) {
             found.push_back(t_found{judge.format, false});
             judge.format = t_verdict{};
         }
+    }
+    void keep_argument(bool star) {
         if (judge.argument.problem) {
             found.push_back(t_found{judge.argument, star});
             judge.argument = t_verdict{};
         }
+    }
+    void keep(bool star) {
+        keep_format();
+        keep_argument(star);
     }
     bool stopped() const {
         return false;
@@ -39,24 +55,16 @@ struct t_every {
         keep(true);
         return value;
     }
-    // The warnings after the first, and the argument that a refused
-    // specification still takes: a %p is read as the pointer %lp takes.
+    // The warnings after the first, then what its argument draws.
     void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
-        judge.spec(offset, s, w);
-        bool refused = judge.format.problem != ZO_PROBLEM_NONE;
-        keep(false);
-        if (!refused || s.letter == '\0')
-            return;
-        size_t length = 1 + s.length;
-        for (uint32_t i = 1; i < w.count; i++) {
-            t_verdict more = zo_spec_verdict(ZO_PROBLEM_WARNING, 0, offset, length);
+        bool refused = judge_spec_as_run(&judge, offset, s, w);
+        keep_format();
+        for (uint32_t i = 1; refused && i < w.count; i++) {
+            t_verdict more = zo_spec_verdict(ZO_PROBLEM_WARNING, 0, offset, 1 + s.length);
             more.warning = w.at[i];
             found.push_back(t_found{more, false});
         }
-        if (s.takes != ZO_ARG_NONE) {
-            judge.take(offset, length, s.takes, s.modifier[0] == 'z');
-            keep(false);
-        }
+        keep_argument(false);
     }
     void fault(size_t offset, const t_fmt_spec &s) {
         judge.fault(offset, s);

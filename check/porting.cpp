@@ -50,17 +50,13 @@ struct t_porting {
             precision_at = judge.taken;
         return 0;
     }
-    // A specification that draws a warning still takes its argument.
     void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
         if (offset != star_offset) {
             width_at = 0;
             precision_at = 0;
         }
-        judge.spec(offset, s, w);
-        bool refused = judge.format.problem != ZO_PROBLEM_NONE;
+        judge_spec_as_run(&judge, offset, s, w);
         judge.format = t_verdict{};
-        if (refused && s.letter != '\0' && s.takes != ZO_ARG_NONE)
-            judge.take(offset, 1 + s.length, s.takes, false);
         size_t value_at = s.takes != ZO_ARG_NONE ? judge.taken : 0;
         match(t_port_event{&s, &w, nullptr}, offset, 1 + s.length, value_at);
         width_at = 0;
