@@ -286,12 +286,12 @@ corpus_one() {
     local flags=(-I"$src/util" -I"$src/format" -I"$src/tests/support"
                  -I"$src/fuzz" -I"$src/server" -I"$src/client")
     case $file in
-    *.c) run "$zo_check" --nonliteral "$file" -- -std=c11 "${flags[@]}" ;;
+    *.c) run "$zo_check" --nonliteral --from-printf "$file" -- -std=c11 "${flags[@]}" ;;
     *) run "$zo_check" --nonliteral "$file" -- -x c++ -std=c++20 "${flags[@]}" ;;
     esac
     expect_no_crash "$file"
     if [[ $file == "$work"/corpus/* ]]; then
-        run "$zo_check" --nonliteral "$file" -- -x c++ "${flags[@]}"
+        run "$zo_check" --nonliteral --from-printf "$file" -- -x c++ "${flags[@]}"
         expect_no_crash "$file as C++"
     fi
 }
