@@ -119,21 +119,17 @@ INSTANTIATE_TEST_SUITE_P(Layout, SameAsC,
                                                 static_cast<const void *>(g_chars))));
 
 // The other entry points: the same writes, in the same order, and the same result.
-t_c_call capture(int (*call)()) {
-    return c_run([call](char **) { return call(); });
-}
-
 TEST(EntryPoints, PrintWritesWhatZoPrintfWrites) {
-    t_c_call want = capture(+[] { return zo_printf("%5d [%s]\n", 42, "ok"); });
-    t_c_call got = capture(+[] { return zo::print("%5d [%s]\n", 42, std::string("ok")); });
+    t_c_call want = c_run([] { return zo_printf("%5d [%s]\n", 42, "ok"); });
+    t_c_call got = c_run([] { return zo::print("%5d [%s]\n", 42, std::string("ok")); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     EXPECT_EQ(bytes_on(got.writes, 1), "   42 [ok]\n");
 }
 
 TEST(EntryPoints, DprintWritesToItsDescriptor) {
-    t_c_call want = capture(+[] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1UL << 40); });
-    t_c_call got = capture(+[] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1UL << 40); });
+    t_c_call want = c_run([] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1UL << 40); });
+    t_c_call got = c_run([] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1UL << 40); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     ASSERT_EQ(got.writes.size(), 1u);
@@ -141,7 +137,7 @@ TEST(EntryPoints, DprintWritesToItsDescriptor) {
 }
 
 TEST(EntryPoints, EmptyFormatIsOneEmptyWrite) {
-    t_c_call got = capture(+[] { return zo::print(""); });
+    t_c_call got = c_run([] { return zo::print(""); });
     EXPECT_EQ(got.len, 0);
     ASSERT_EQ(got.writes.size(), 1u);
     EXPECT_EQ(got.writes[0].bytes, "");

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // What one C call gave.
@@ -28,13 +29,18 @@ inline std::string said(const t_c_call &call) {
     return bytes_on(call.writes, 1);
 }
 
-// Runs call(&s), a C call that stores a heap string in s or leaves s alone.
+// Runs call(&s), a C call that stores a heap string in s or leaves s alone,
+// or call() when it takes no place for a string (it stores nothing).
 template <typename F> t_c_call c_run(F call) {
     char untouched = 'u';
     char *s = &untouched;
     capture_start();
     errno = 0;
-    int len = call(&s);
+    int len;
+    if constexpr (std::is_invocable_v<F, char **>)
+        len = call(&s);
+    else
+        len = call();
     int err = errno;
     t_c_call got{len, err, s != &untouched, "", capture_stop()};
     if (got.stored && s) {

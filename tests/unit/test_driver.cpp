@@ -23,9 +23,8 @@ namespace {
 
 // zo_printf or zo_dprintf: their result and writes, no text of their own.
 template <typename... A> t_c_call run_dprintf(int fd, const char *format, A... args) {
-    return c_run([&](char **) {
-        return fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...);
-    });
+    return c_run(
+        [&] { return fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...); });
 }
 
 size_t count_lines(const std::string &text) {

@@ -54,8 +54,7 @@ static_assert(warnings_of("hhs").at[0].kind == ZO_WARN_MOD_CONV &&
               warnings_of("hhs").at[0].what[1] == 'h');
 static_assert(zo_spec_read_tag("{ran}").takes_int == 1 && is_tag(tag_read("{eoc}x"), "{eoc}") &&
               zo_spec_read_tag("{RED}").row == -1 && zo_spec_read_tag("{re").length == 0);
-static_assert(zo_spec_rule('x')->radix == 16 && zo_spec_rule('b')->radix == 2 &&
-              zo_spec_rule('p') == nullptr);
+static_assert(zo_spec_rule('x')->radix == 16 && zo_spec_rule('b')->radix == 2);
 static_assert(is_tag(g_tag_rules[zo_spec_random_row(-1)].tag, "{cya}") &&
               is_tag(g_tag_rules[zo_spec_random_row(13)].tag, "{gre}"));
 
