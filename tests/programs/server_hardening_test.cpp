@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The server against a peer or an operator that would take it down or forge
 // its log: fork failing for a while or for good, a ceiling on live children
-// from the process limit, and control characters and bytes of no valid
-// UTF-8 character escaped in every log line.
+// from the process limit, and control and format characters, separators and
+// bytes of no valid UTF-8 character escaped in every log line.
 #include "reliability_support.h"
 
 #include <fcntl.h>
@@ -448,6 +448,140 @@ TEST_F(ServerHardening, ControlBytesAreEscapedInOneLinePerChunk) {
         ASSERT_TRUE(log.ok);
         EXPECT_EQ(log.count, (int)c.sent.size()) << "the count stays the raw n";
         EXPECT_EQ(log.text, c.shown);
+    }
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "") << "one chunk, one line";
+}
+
+// The UTF-8 encoding of a code point.
+std::string utf8(uint32_t code) {
+    std::string out;
+    if (code < 0x80)
+        return std::string(1, (char)code);
+    int tail = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    static const unsigned char lead_marks[] = {0, 0xC0, 0xE0, 0xF0};
+    out += (char)(lead_marks[tail] | code >> (6 * tail));
+    for (int k = tail - 1; k >= 0; k--)
+        out += (char)(0x80 | ((code >> (6 * k)) & 0x3F));
+    return out;
+}
+
+std::string hex_bytes(const std::string &bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes)
+        out += std::string("\\x") + hex[b >> 4] + hex[b & 0x0F];
+    return out;
+}
+
+struct t_code_point_case {
+    const char *name;
+    uint32_t code;
+    bool escaped;
+};
+
+// Format characters (Cf), the line and paragraph separators (Zl, Zp) and
+// their neighbours that must pass: spaces, punctuation, marks, symbols and
+// unassigned code points beside them. U+200D and the tags U+E0020-U+E007F
+// are the format characters that emoji sequences need.
+const t_code_point_case g_code_point_cases[] = {
+    {"soft hyphen",               0x00AD,  true },
+    {"not sign before it",        0x00AC,  false},
+    {"registered after it",       0x00AE,  false},
+    {"arabic number sign",        0x0600,  true },
+    {"arabic sign, last of run",  0x0605,  true },
+    {"cube root after the run",   0x0606,  false},
+    {"arabic letter mark",        0x061C,  true },
+    {"mongolian vowel separator", 0x180E,  true },
+    {"hair space",                0x200A,  false},
+    {"zero width space",          0x200B,  true },
+    {"zero width non-joiner",     0x200C,  true },
+    {"zero width joiner",         0x200D,  false},
+    {"left-to-right mark",        0x200E,  true },
+    {"right-to-left mark",        0x200F,  true },
+    {"hyphen",                    0x2010,  false},
+    {"hyphenation point",         0x2027,  false},
+    {"line separator",            0x2028,  true },
+    {"paragraph separator",       0x2029,  true },
+    {"left-to-right embedding",   0x202A,  true },
+    {"pop directional format",    0x202C,  true },
+    {"right-to-left override",    0x202E,  true },
+    {"narrow no-break space",     0x202F,  false},
+    {"medium math space",         0x205F,  false},
+    {"word joiner",               0x2060,  true },
+    {"unassigned between",        0x2065,  false},
+    {"left-to-right isolate",     0x2066,  true },
+    {"pop directional isolate",   0x2069,  true },
+    {"nominal digit shapes",      0x206F,  true },
+    {"superscript zero",          0x2070,  false},
+    {"byte order mark",           0xFEFF,  true },
+    {"unassigned before it",      0xFEFE,  false},
+    {"annotation anchor",         0xFFF9,  true },
+    {"annotation terminator",     0xFFFB,  true },
+    {"object replacement",        0xFFFC,  false},
+    {"kaithi number sign",        0x110BD, true },
+    {"musical begin beam",        0x1D173, true },
+    {"combining flag after",      0x1D17B, false},
+    {"language tag",              0xE0001, true },
+    {"unassigned after it",       0xE0002, false},
+    {"tag space",                 0xE0020, false},
+    {"cancel tag",                0xE007F, false},
+    {"unassigned after tags",     0xE0080, false},
+    {"variation selector 17",     0xE0100, false},
+};
+
+// Each code point between two letters, in one chunk per case: escaped, each
+// of its bytes, or passed whole, the letters around it untouched.
+TEST_F(ServerHardening, FormatCharactersAndSeparatorsAreEscaped) {
+    ASSERT_NE(start_server(), 0);
+    for (const t_code_point_case &c : g_code_point_cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = utf8(c.code);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, "a" + bytes + "b\n"));
+        t_log log = next_log();
+        ASSERT_TRUE(log.ok);
+        EXPECT_EQ(log.text, "a" + (c.escaped ? hex_bytes(bytes) : bytes) + "b");
+    }
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+}
+
+struct t_line_case {
+    const char *name;
+    std::string sent; // one chunk, without its final newline
+    std::string shown;
+};
+
+// Whole texts that would read otherwise than they are: a forged second line
+// for readers that end lines at U+2028, a reordered word, hidden spaces; and
+// emoji sequences, whose joiners and tags pass.
+const t_line_case g_line_cases[] = {
+    {"separator forges a line", "hello" + utf8(0x2028) + "==4242== received 8 bytes: [bonjour",
+     "hello\\xE2\\x80\\xA8==4242== received 8 bytes: [bonjour"                 },
+    {"override reorders",       "user=" + utf8(0x202E) + "nimda" + utf8(0x202C),
+     "user=\\xE2\\x80\\xAEnimda\\xE2\\x80\\xAC"                                },
+    {"invisible characters",    utf8(0xFEFF) + "ad" + utf8(0x200B) + "min",
+     "\\xEF\\xBB\\xBFad\\xE2\\x80\\x8Bmin"                                     },
+    {"family emoji",            "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"},
+    {"flag of scotland",
+     utf8(0x1F3F4) + utf8(0xE0067) + utf8(0xE0062) + utf8(0xE0073) + utf8(0xE0063) + utf8(0xE0074) +
+         utf8(0xE007F),
+     utf8(0x1F3F4) + utf8(0xE0067) + utf8(0xE0062) + utf8(0xE0073) + utf8(0xE0063) + utf8(0xE0074) +
+         utf8(0xE007F)                                                         },
+};
+
+TEST_F(ServerHardening, TextsThatWouldReadOtherwiseAreEscapedInOneLine) {
+    ASSERT_NE(start_server(), 0);
+    for (const t_line_case &c : g_line_cases) {
+        SCOPED_TRACE(c.name);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, c.sent + "\n"));
+        std::string line = next_line();
+        EXPECT_EQ(count_of(line, "\n"), 1u);
+        EXPECT_EQ(parse_log_line(line).text, c.shown);
     }
     ASSERT_TRUE(children_gone(server.pid, 10000));
     EXPECT_EQ(next_line(0), "") << "one chunk, one line";
