@@ -4,15 +4,35 @@
 #ifndef SERVER_H
 #define SERVER_H
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/types.h>
 
-/* The parent's children: how many are alive, how many may be, and the
- * signal mask to wait with (SIGCHLD is blocked at all other times). */
+/* The most children alive at once, whatever the process limit. */
+#define MOST_CHILDREN 1024
+
+/* A live child: its process id, when it was forked (monotonic_ms), and
+ * whether it has been asked to finish. */
+typedef struct s_child_slot {
+    pid_t pid;
+    int asked;
+    long long born_ms;
+} t_child_slot;
+
+/* The parent's children: how many are alive and how many of them were asked
+ * to finish, how many may be, each one's slot (the first live ones), and the
+ * signal mask to wait with (SIGCHLD and the stop signals are blocked at all
+ * other times). */
 typedef struct s_children {
     long live;
+    long asked;
     long ceiling;
     sigset_t wait_mask;
+    t_child_slot slots[MOST_CHILDREN];
 } t_children;
+
+/* What woke the parent's wait. */
+typedef enum e_wake { WAKE_NOTHING, WAKE_PEER, WAKE_STOP } t_wake;
 
 /* A run of code points, first to last. */
 typedef struct s_code_range {
@@ -31,15 +51,23 @@ extern const unsigned g_escaped_range_count;
 int create_server(int port);
 int open_standard_descriptors(void);
 int set_up_signals(void);
+void add_stop_signals(sigset_t *set);
+void remove_stop_signals(sigset_t *set);
+int stop_signal(void);
+void end_by_signal(int signal);
+long long monotonic_ms(void);
+int wait_for_events(struct pollfd *watch, nfds_t count, long timeout_ms, const sigset_t *mask);
 int accept_connection(int listener, const char *name);
 long longer_pause(long pause_ms);
 void pause_for(long pause_ms);
 int children_start(t_children *children);
+void children_add(t_children *children, pid_t pid);
 void children_reap(t_children *children);
-int children_wait_for_peer(t_children *children, int listener);
+t_wake children_wait_for_peer(t_children *children, int listener);
 void children_leave(const t_children *children);
-void serve_in_child(t_children *children, int listener, int conn, const char *name);
+void children_stop(t_children *children);
+int serve_in_child(t_children *children, int listener, int conn, const char *name);
 char *escape_for_log(char *out, const char *text);
-void serve_connection(int conn) __attribute__((noreturn));
+void serve_connection(int conn, const sigset_t *wait_mask) __attribute__((noreturn));
 
 #endif

@@ -162,12 +162,17 @@ TEST_F(ServerHardening, LastingForkFailureKeepsTheServerAndTheConnection) {
     EXPECT_EQ(next_line(0), "") << "nothing served the waiting connection";
 }
 
-// Whether pid is inside poll(2) or ppoll(2).
+// Whether pid is inside poll(2) or ppoll(2); aarch64 has only ppoll, which
+// its C library's poll calls.
 bool waits_in_poll(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     in >> number;
-    return number == SYS_poll || number == SYS_ppoll;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
 }
 
 // A child whose standard output is a full non-blocking pipe waits for room:
@@ -269,10 +274,13 @@ const t_ceiling_case g_ceiling_cases[] = {
 };
 
 // Idle peers hold the children up to the ceiling; the others wait in the
-// accept queue and are served, each of them, once the first ones close.
+// accept queue and are served, each of them, once the first ones close. The
+// server is one whose children are within their grace period throughout, so
+// none of them gives way to a waiting peer.
 TEST_F(ServerHardening, ChildrenStopAtTheCeilingAndWaitingPeersAreServedInTurn) {
     if (kernel_enforces_process_limit())
         GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    binary = ZO_LONG_GRACE_SERVER;
     for (const t_ceiling_case &c : g_ceiling_cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(start_with_process_limit(c.soft), 0);
@@ -387,6 +395,235 @@ TEST_F(ServerHardening, OnlySilenceFromThePeerEndsAChild) {
     EXPECT_EQ(c.error, "");
     EXPECT_EQ(c.stream_done, stream.size()) << "after " << c.lines << " lines";
     EXPECT_EQ(children.count(c.pid), 1u) << "another child logged the stream";
+}
+
+// A peer that sends a numbered tick now and then, and what the log showed
+// of it.
+struct t_ticker {
+    std::unique_ptr<t_socket> socket;
+    std::string name;
+    int sent = 0;
+    bool closed = false; // the server closed the connection
+    std::vector<int> logged;
+};
+
+std::string tick_text(const t_ticker &t, int n) {
+    return t.name + " tick " + std::to_string(n);
+}
+
+bool connection_closed(int fd) {
+    struct pollfd watch = {fd, POLLIN, 0};
+    char byte;
+    return poll(&watch, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+void send_ticks(std::vector<t_ticker> &tickers) {
+    for (t_ticker &t : tickers) {
+        t.closed = t.closed || connection_closed(t.socket->fd);
+        if (!t.closed && send_all(t.socket->fd, tick_text(t, t.sent) + "\n"))
+            t.sent++;
+    }
+}
+
+// Files a log line under the ticker whose ticks it shows; ticks that arrived
+// in one chunk show on one line, joined by an escaped newline. False for a
+// line of no ticker.
+bool file_ticks(std::vector<t_ticker> &tickers, const t_log &log) {
+    for (t_ticker &t : tickers) {
+        std::string prefix = t.name + " tick ";
+        if (log.text.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        for (size_t at = 0; at != std::string::npos;) {
+            size_t end = log.text.find("\\x0A", at);
+            std::string one = log.text.substr(at, end == std::string::npos ? end : end - at);
+            t.logged.push_back(one.compare(0, prefix.size(), prefix) == 0
+                                   ? atoi(one.c_str() + prefix.size())
+                                   : -1);
+            at = end == std::string::npos ? end : end + 4;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The ticks of a ticker as logged: 0, 1, 2... in order, each once.
+bool logged_in_order(const t_ticker &t) {
+    for (size_t i = 0; i < t.logged.size(); i++)
+        if (t.logged[i] != (int)i)
+            return false;
+    return true;
+}
+
+std::vector<t_ticker> connect_tickers(int port, int count) {
+    std::vector<t_ticker> tickers(count);
+    for (int i = 0; i < count; i++) {
+        tickers[i].socket = std::make_unique<t_socket>(connect_loopback(port));
+        tickers[i].name = "slow " + std::to_string(i);
+    }
+    return tickers;
+}
+
+// Three peers that tick every 100 ms hold the three slots of a process limit
+// of 6, and a victim connects. No slot gives way while every child is
+// younger than the grace period; then the oldest child is asked to finish,
+// logs what its peer has sent and ends, and the victim is logged within 2 s
+// of connecting. The other two go on being served. Both ways of waiting,
+// ppoll and pselect.
+TEST_F(ServerHardening, AtTheCeilingTheLongestHeldSlotGivesWayToAWaitingPeer) {
+    if (kernel_enforces_process_limit())
+        GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    for (const char *server_binary : {ZO_SHORT_IDLE_SERVER, ZO_PSELECT_SERVER}) {
+        SCOPED_TRACE(server_binary);
+        binary = server_binary;
+        ASSERT_NE(start_with_process_limit(6), 0);
+        long long first_connect = now_ms();
+        std::vector<t_ticker> tickers = connect_tickers(port, 3);
+        for (t_ticker &t : tickers) {
+            ASSERT_GE(t.socket->fd, 0);
+            send_ticks(tickers);
+            t_log log = next_log();
+            ASSERT_TRUE(file_ticks(tickers, log)) << log.text;
+            sleep_ms(20); // forked in the order of connecting
+        }
+        t_socket victim(connect_loopback(port));
+        ASSERT_GE(victim.fd, 0);
+        long long victim_at = now_ms();
+        ASSERT_TRUE(send_all(victim.fd, "victim\n"));
+        long long victim_logged = -1;
+        long long next_tick = now_ms() + 100;
+        while (victim_logged < 0 && now_ms() < victim_at + 5000) {
+            std::string line = next_line((int)std::max(1LL, next_tick - now_ms()));
+            t_log log = parse_log_line(line);
+            if (log.ok && log.text == "victim") {
+                victim_logged = now_ms();
+            } else if (!line.empty()) {
+                EXPECT_TRUE(file_ticks(tickers, log)) << line;
+            }
+            if (now_ms() >= next_tick) {
+                send_ticks(tickers);
+                next_tick = now_ms() + 100;
+            }
+        }
+        ASSERT_GE(victim_logged, 0) << "the slow peers kept every slot";
+        EXPECT_LE(victim_logged - victim_at, 2000);
+        EXPECT_GE(victim_logged - first_connect, ZO_GRACE_MS * 9 / 10)
+            << "a child gave way within its grace period";
+        sleep_ms(100);
+        send_ticks(tickers);
+        EXPECT_TRUE(tickers[0].closed) << "the longest-held slot is the one that gives way";
+        EXPECT_FALSE(tickers[1].closed);
+        EXPECT_FALSE(tickers[2].closed);
+        for (t_ticker &t : tickers) {
+            while (!t.closed && (int)t.logged.size() < t.sent) {
+                t_log log = next_log(2000);
+                if (!log.ok || !file_ticks(tickers, log))
+                    break;
+            }
+        }
+        for (const t_ticker &t : tickers) {
+            SCOPED_TRACE(t.name);
+            EXPECT_TRUE(logged_in_order(t));
+            // The one tick sent while its child finished may be the one
+            // not logged; everything before it is.
+            EXPECT_GE((int)t.logged.size(), t.closed ? t.sent - 1 : t.sent);
+            EXPECT_LE((int)t.logged.size(), t.sent);
+        }
+        EXPECT_EQ(standard_error_after(0), "");
+        TearDown();
+    }
+}
+
+// Waits for the server's own end: its status, 1000 + signal when killed by
+// one, -1 when it did not end within timeout_ms.
+int server_end(pid_t pid, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    int status = 0;
+    while (now_ms() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+        sleep_ms(5);
+    }
+    return -1;
+}
+
+struct t_stop_case {
+    const char *name;
+    const char *binary;
+    int signal;
+    bool to_group; // as a terminal's Ctrl-C sends it: to the children too
+};
+
+const t_stop_case g_stop_cases[] = {
+    {"SIGTERM",            "server",          SIGTERM, false},
+    {"Ctrl-C",             "server",          SIGINT,  true },
+    {"SIGTERM on pselect", ZO_PSELECT_SERVER, SIGTERM, false},
+};
+
+// Five peers tick while the server is stopped: it takes no more peers, each
+// child logs what its peer had sent and ends, and the server ends by the
+// signal within a few seconds. No tick is lost or logged twice, and no
+// process is left holding the log or the connections.
+TEST_F(ServerHardening, AStopLogsWhatHasArrivedAndLeavesNoChild) {
+    for (const t_stop_case &c : g_stop_cases) {
+        SCOPED_TRACE(c.name);
+        binary = c.binary;
+        ASSERT_NE(start_server(), 0);
+        std::vector<t_ticker> tickers = connect_tickers(port, 5);
+        for (int round = 0; round < 5; round++) {
+            send_ticks(tickers);
+            sleep_ms(50);
+        }
+        kill(c.to_group ? -server.pid : server.pid, c.signal);
+        long long stopped_at = now_ms();
+        EXPECT_EQ(server_end(server.pid, 10000), 1000 + c.signal);
+        EXPECT_LE(now_ms() - stopped_at, 6000) << "the stop took more than a few seconds";
+        server.pid = -1;
+        long long deadline = now_ms() + 5000;
+        while (output_fill(&server.out, deadline)) {
+        }
+        EXPECT_TRUE(server.out.eof) << "a child still holds the log";
+        for (std::string line = next_line(0); !line.empty(); line = next_line(0))
+            EXPECT_TRUE(file_ticks(tickers, parse_log_line(line))) << line;
+        EXPECT_EQ(server.out.data, "") << "a line cut short";
+        for (t_ticker &t : tickers) {
+            SCOPED_TRACE(t.name);
+            EXPECT_EQ(t.sent, 5);
+            EXPECT_EQ((int)t.logged.size(), t.sent);
+            EXPECT_TRUE(logged_in_order(t));
+            EXPECT_TRUE(connection_closed(t.socket->fd)) << "the connection stayed open";
+        }
+        t_socket late(connect_loopback(port));
+        EXPECT_LT(late.fd, 0) << "a stopped server still takes peers";
+        EXPECT_TRUE(children_of(getpid()).empty()) << "a child outlived the server";
+        EXPECT_EQ(standard_error_after(0), "");
+        TearDown();
+    }
+}
+
+// A child held up by a standard output that nobody reads cannot finish: the
+// stopped server ends it after its bounded wait, and ends itself.
+TEST_F(ServerHardening, AStopEndsAChildThatCannotFinish) {
+    ASSERT_NE(start_server(), 0);
+    t_socket flood(connect_loopback(port));
+    ASSERT_GE(flood.fd, 0);
+    std::string stream;
+    for (int i = 0; stream.size() < 2 * (1 << 20); i++)
+        stream += "held line " + std::to_string(i) + "\n";
+    std::thread sender([&] { send_all(flood.fd, stream); });
+    long long deadline = now_ms() + 10000;
+    while (children_of(server.pid).empty() && now_ms() < deadline)
+        sleep_ms(5);
+    sleep_ms(300); // the pipe fills and the child waits in its write
+    kill(server.pid, SIGTERM);
+    EXPECT_EQ(server_end(server.pid, 10000), 1000 + SIGTERM);
+    server.pid = -1;
+    shutdown(flood.fd, SHUT_RDWR);
+    sender.join();
+    deadline = now_ms() + 5000;
+    while (output_fill(&server.out, deadline)) {
+    }
+    EXPECT_TRUE(server.out.eof) << "the held child outlived the server";
+    EXPECT_TRUE(children_of(getpid()).empty());
 }
 
 struct t_escape_case {
