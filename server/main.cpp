@@ -43,6 +43,10 @@ static int accept_until_stopped(int listener, const char *name) {
         perror(name);
         return 1;
     }
+    /* A stop that came during the set-up, before the signals were blocked,
+     * has already run its handler: no wait would see it. */
+    if (stop_signal())
+        return stop(&children, listener);
     for (;;) {
         t_wake wake = children_wait_for_peer(&children, listener);
         if (wake == WAKE_STOP)
