@@ -8,8 +8,7 @@
 #include <errno.h>
 #include <time.h>
 
-#if ZO_SERVER_HAS_PPOLL
-#else
+#if !ZO_SERVER_HAS_PPOLL
 #include <sys/select.h>
 #endif
 
