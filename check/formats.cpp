@@ -2,8 +2,9 @@
 // The literals a format argument may be. The shapes are those printf's own
 // checks in Clang follow: a literal, a constant initialised from one, both
 // arms of a conditional (only the taken one when the condition is known), a
-// constant offset into a literal (as "%d" + 1 or &"%d"[1]), and the
-// argument of a function marked format_arg (as gettext is).
+// constant offset into a literal (as "%d" + 1 or &"%d"[1]), the argument
+// of a function marked format_arg (as gettext is), and __func__, whose name
+// is a literal too.
 #include "check.h"
 
 #include <clang/AST/Attr.h>
@@ -127,6 +128,16 @@ void follow(const t_follow &f, const clang::Expr *written, int64_t offset,
         f.not_pieces->nulls.push_back(written);
     } else if (const auto *literal = llvm::dyn_cast<clang::StringLiteral>(e)) {
         follow_literal(f, literal, offset, via, written);
+    } else if (const auto *name = llvm::dyn_cast<clang::PredefinedExpr>(e)) {
+        if (name->getFunctionName())
+            follow_literal(f, name->getFunctionName(), offset, via, written);
+        else
+            f.not_pieces->others.push_back(written);
+    } else if (const auto *opaque = llvm::dyn_cast<clang::OpaqueValueExpr>(e)) {
+        if (opaque->getSourceExpr())
+            follow(f, opaque->getSourceExpr(), offset, via, steps + 1);
+        else
+            f.not_pieces->others.push_back(written);
     } else if (const auto *c = llvm::dyn_cast<clang::AbstractConditionalOperator>(e)) {
         follow_conditional(f, c, offset, via, steps + 1);
     } else if (const auto *ref = llvm::dyn_cast<clang::DeclRefExpr>(e)) {
