@@ -4,7 +4,7 @@
 # the same unit with the same flags (server/ one unit after another, and a
 # generated unit of 500 calls); the launcher on units that cannot reach a
 # family name against the compiler alone (<limits.h>, <stdlib.h>, and
-# bench/loadgen.c, a real unit); and -p over a database of 240 units with
+# bench/loadgen.c, a real unit), in turn on one core; and -p over a database of 240 units with
 # -j 1, 2, 4, 8 and one per core. Each figure is the median of RUNS runs
 # (the -j figures of JRUNS), so that a machine shared with other work moves
 # it little.
@@ -88,12 +88,28 @@ check_row "server/ (${#server_units[@]} units)" \
 printf '#include <limits.h>\nint main(void) { return CHAR_BIT - 8; }\n' >"$work/limits.c"
 printf '#include <stdlib.h>\nint main(void) { return abs(0); }\n' >"$work/stdlib.c"
 cp "$src/bench/loadgen.c" "$work/loadgen.c"
+# The compiler alone and through the launcher, one run of each in turn on
+# one core, so that what else the machine runs weighs on both alike.
+core=$(taskset -pc $$ 2>/dev/null | sed 's/.*[:,-] *//')
+pin=()
+[ -n "$core" ] && command -v taskset >/dev/null && pin=(taskset -c "$core")
 echo
-printf 'launcher on units without a family name, median of %s runs (ms)\n' "$runs"
+printf 'launcher on units without a family name, on core %s, median of %s runs each (ms)\n' \
+    "${core:-any}" "$runs"
 printf '%-24s %9s %9s %7s\n' unit "gcc -c" launched /gcc
 for unit in limits.c stdlib.c loadgen.c; do
-    alone=$(median_ms "$runs" gcc -O0 -c "$work/$unit" -o "$work/out.o")
-    launched=$(median_ms "$runs" "$zo_check" --launch gcc -O0 -c "$work/$unit" -o "$work/out.o")
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "${pin[@]}" gcc -O0 -c "$work/$unit" -o "$work/out.o"
+        middle=$(date +%s%N)
+        "${pin[@]}" "$zo_check" --launch gcc -O0 -c "$work/$unit" -o "$work/out.o"
+        end=$(date +%s%N)
+        echo "$((middle - start)) $((end - middle))"
+    done >"$work/pairs"
+    alone=$(awk '{ print $1 }' "$work/pairs" | sort -n |
+        awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }')
+    launched=$(awk '{ print $2 }' "$work/pairs" | sort -n |
+        awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }')
     printf '%-24s %9s %9s %7s\n' "$unit" "$alone" "$launched" "$(ratio "$launched" "$alone")"
 done
 
