@@ -35,6 +35,7 @@ typedef struct s_case {
     t_judge_arg kinds[FUZZ_MAX_ARGS];
     t_fmt_arg args[FUZZ_MAX_ARGS + 1];
     t_plan plan;
+    uint8_t at_run_time; /* planned as the C functions take a call */
     t_plan_step steps[STEPS_MAX];
     char *plan_warnings; /* what planning wrote on descriptor 1 */
     size_t plan_wlen;
@@ -65,6 +66,22 @@ static int has_emitted_star(const t_scan *scan) {
 static const t_known g_known[FUZZ_KNOWN_COUNT] = {
     {"emitted specifications with '*' (%*%): no step for their '*' values", has_emitted_star},
 };
+
+/* The planner the C road's calls are planned by at run time: one that takes
+ * warnings, formats cut short and a 32-bit %p as the C functions do, where
+ * the tree has it (zo_spec_plan_as, at run time), else the one that refuses
+ * them as zo.hpp does while compiling; *at_run_time says which. */
+template <class... A>
+static auto plan_as_c_road(int, uint8_t *at_run_time, A... a)
+    -> decltype(zo_spec_plan_as(a..., (uint8_t)1)) {
+    *at_run_time = 1;
+    return zo_spec_plan_as(a..., (uint8_t)1);
+}
+
+template <class... A> static t_plan plan_as_c_road(long, uint8_t *at_run_time, A... a) {
+    *at_run_time = 0;
+    return zo_spec_plan(a...);
+}
 
 static int g_stdout = -1; /* memory file on descriptor 1 */
 static int g_sink = -1;   /* memory file the descriptor calls write to */
@@ -356,7 +373,8 @@ static void plan_case(t_case *c) {
         c->args[i] = replay_arg(c->scan.types[i], c->values[i]);
     }
     errno = ERRNO_BEFORE;
-    c->plan = zo_spec_plan(c->format, c->kinds, (size_t)c->scan.count, c->steps, STEPS_MAX);
+    c->plan = plan_as_c_road(0, &c->at_run_time, c->format, c->kinds, (size_t)c->scan.count,
+                             c->steps, (uint32_t)STEPS_MAX);
     c->plan_warnings = take_file(g_stdout, &c->plan_wlen);
     t_result none = {};
     if (errno != ERRNO_BEFORE)
@@ -370,8 +388,9 @@ static void check_too_long(const t_case *c) {
     if (c->plan.count == 0)
         return;
     t_plan_step *steps = (t_plan_step *)malloc(c->plan.count * sizeof *steps);
-    t_plan short_plan =
-        zo_spec_plan(c->format, c->kinds, (size_t)c->scan.count, steps, c->plan.count - 1);
+    uint8_t at_run_time;
+    t_plan short_plan = plan_as_c_road(0, &at_run_time, c->format, c->kinds, (size_t)c->scan.count,
+                                       steps, c->plan.count - 1);
     free(steps);
     t_result none = {};
     if (short_plan.count != ZO_PLAN_TOO_LONG ||
@@ -380,21 +399,25 @@ static void check_too_long(const t_case *c) {
 }
 
 /* A refusal is checked against the C road: each problem the judge may find
- * in a call whose arguments match the format is one the C road shows too. */
+ * in a call whose arguments match the format is one the C road shows too.
+ * Planned at run time, only the failure is refused. */
 static void check_refusal(const t_case *c, const t_result *want) {
     int problem = c->plan.verdict.problem;
-    int confirmed = (problem == ZO_PROBLEM_WARNING && want->wlen > 0) ||
-                    (problem == ZO_PROBLEM_OVERFLOW && want->n == -1 && want->err == EOVERFLOW) ||
-                    (problem == ZO_PROBLEM_ENDS_INSIDE && c->scan.cut_short) ||
-                    (problem == ZO_PROBLEM_P_32_BITS && c->scan.narrow_pointer);
+    int compiling = !c->at_run_time;
+    int confirmed = (problem == ZO_PROBLEM_OVERFLOW && want->n == -1 && want->err == EOVERFLOW) ||
+                    (compiling && problem == ZO_PROBLEM_WARNING && want->wlen > 0) ||
+                    (compiling && problem == ZO_PROBLEM_ENDS_INSIDE && c->scan.cut_short) ||
+                    (compiling && problem == ZO_PROBLEM_P_32_BITS && c->scan.narrow_pointer);
     if (!confirmed)
         fail(c, "zo_spec_plan", "a refusal the C road does not confirm", want, want);
 }
 
-/* A call the C road fails, cuts short or reads a narrow pointer in is never
- * planned; one it warns about shows it by the warnings of the replay. */
+/* A call the C road fails is never planned, nor, while compiling, one it
+ * cuts short or reads a narrow pointer in; one it warns about shows it by
+ * the warnings of the replay. */
 static void check_planned(const t_case *c, const t_result *want) {
-    if (c->scan.cut_short || c->scan.narrow_pointer || want->n < 0)
+    int compiling = !c->at_run_time;
+    if (want->n < 0 || (compiling && (c->scan.cut_short || c->scan.narrow_pointer)))
         fail(c, "zo_spec_plan", "a clean plan of a call it must refuse", want, want);
 }
 
@@ -405,12 +428,13 @@ void fuzz_replay_init(void) {
     g_sink = fuzz_memory_file("zo-replay-sink");
 }
 
-/* Checked, a known fault names its format first: it may crash the replay. */
+/* Checked, a known fault names its format first: it may crash the replay.
+ * The planner at run time comes with their mends, so it is checked on all. */
 static int held_back(const t_case *c, t_tally *tally) {
     for (int k = 0; k < FUZZ_KNOWN_COUNT; k++) {
         if (!g_known[k].holds(&c->scan))
             continue;
-        if (!g_check_known) {
+        if (!g_check_known && !c->at_run_time) {
             tally->held[k]++;
             return 1;
         }
@@ -424,6 +448,7 @@ static void run_case(t_case *c, t_tally *tally) {
     t_result want;
     run_c_heap(c, &want);
     plan_case(c);
+    tally->at_run_time = c->at_run_time;
     check_too_long(c);
     if (c->plan.verdict.problem != ZO_PROBLEM_NONE) {
         check_refusal(c, &want);
@@ -474,7 +499,8 @@ static const char *problem_name(int problem) {
 }
 
 void fuzz_replay_report(const char *label, const t_tally *t) {
-    fprintf(stderr, "%s: %llu cases agreed\n", label, t->agreed);
+    fprintf(stderr, "%s: %llu cases agreed, planned %s\n", label, t->agreed,
+            t->at_run_time ? "as the C functions take a call" : "as zo.hpp does while compiling");
     if (t->skipped)
         fprintf(stderr, "%s: %llu skipped as too slow\n", label, t->skipped);
     for (int p = 0; p < PROBLEMS; p++)

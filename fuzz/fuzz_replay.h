@@ -21,6 +21,7 @@ typedef struct s_tally {
     unsigned long long skipped; /* too slow to run */
     unsigned long long refused[PROBLEMS];
     unsigned long long held[FUZZ_KNOWN_COUNT];
+    uint8_t at_run_time; /* the plans were made as the C functions take a call */
 } t_tally;
 
 void fuzz_replay_init(void);
