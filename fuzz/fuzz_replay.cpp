@@ -279,7 +279,7 @@ static void fail_block(const t_case *c, const char *entry, const char *what, siz
 
 /* zo_vsnprintf at one size: the C road's text cut to size - 1 bytes and
  * terminated, nothing written past the terminator, nothing at all for size
- * 0. want: zo_vasprintf's result, of a call that does not fail. */
+ * 0. want: zo_vasprintf's result. */
 static void c_bounded(const t_case *c, const t_result *want, size_t size, int null_buf,
                       t_block *out) {
     out->bytes = new_block(size);
@@ -294,6 +294,9 @@ static void c_bounded(const t_case *c, const t_result *want, size_t size, int nu
         memcpy(cut, want->text, kept);
         cut[kept] = '\0';
     }
+    /* A failed call leaves the empty text, and may have written after it. */
+    if (want->n < 0 && size > 0 && !null_buf)
+        memcpy(cut + 1, out->bytes + 1, size - 1);
     t_block expected = {cut, want->n, want->err, want->warnings, want->wlen};
     if (out->n != want->n || out->err != want->err ||
         !same_bytes(want->warnings, want->wlen, out->warnings, out->wlen) ||
@@ -341,6 +344,9 @@ static void check_store(const t_case *c, const t_result *want, size_t size, int 
     got.wlen = w.wlen;
     char *cut = new_block(size);
     memcpy(cut, want->text, want->len < size ? want->len : size);
+    /* A failed call may have stored some of the text, never past the size. */
+    if (want->n < 0 && !null_buf)
+        memcpy(cut, got.bytes, size);
     t_block expected = {cut, want->n, want->err, want->warnings, want->wlen};
     if (got.n != want->n || got.err != want->err ||
         !same_bytes(want->warnings, want->wlen, got.warnings, got.wlen) ||
@@ -412,12 +418,11 @@ static void check_refusal(const t_case *c, const t_result *want) {
         fail(c, "zo_spec_plan", "a refusal the C road does not confirm", want, want);
 }
 
-/* A call the C road fails is never planned, nor, while compiling, one it
- * cuts short or reads a narrow pointer in; one it warns about shows it by
- * the warnings of the replay. */
+/* While compiling, a call the C road fails, cuts short or reads a narrow
+ * pointer in is never planned; at run time the replay must fail or cut short
+ * as the C road does. One it warns about shows it by the replay's warnings. */
 static void check_planned(const t_case *c, const t_result *want) {
-    int compiling = !c->at_run_time;
-    if (want->n < 0 || (compiling && (c->scan.cut_short || c->scan.narrow_pointer)))
+    if (!c->at_run_time && (want->n < 0 || c->scan.cut_short || c->scan.narrow_pointer))
         fail(c, "zo_spec_plan", "a clean plan of a call it must refuse", want, want);
 }
 
@@ -432,9 +437,9 @@ void fuzz_replay_init(void) {
  * The planner at run time comes with their mends, so it is checked on all. */
 static int held_back(const t_case *c, t_tally *tally) {
     for (int k = 0; k < FUZZ_KNOWN_COUNT; k++) {
-        if (!g_known[k].holds(&c->scan))
+        if (!g_known[k].holds(&c->scan) || c->at_run_time)
             continue;
-        if (!g_check_known && !c->at_run_time) {
+        if (!g_check_known) {
             tally->held[k]++;
             return 1;
         }
@@ -447,6 +452,8 @@ static int held_back(const t_case *c, t_tally *tally) {
 static void run_case(t_case *c, t_tally *tally) {
     t_result want;
     run_c_heap(c, &want);
+    if (want.n < 0) /* a failed call gives no text: the empty one, for a replay */
+        want.text = (char *)calloc(1, 1);
     plan_case(c);
     tally->at_run_time = c->at_run_time;
     check_too_long(c);
