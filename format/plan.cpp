@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /* The replay of a plan (zo_spec_plan): the steps recorded while a C++ call
  * was compiled, run over an array of its arguments into the same text and
- * through the same writers as the walk's, with no format to read and no
- * check left to run. */
+ * through the same writers as the walk's, with no check left to run. The
+ * format is still read: a literal step copies a run of it, and the text's
+ * look-ahead before a long field walks it. */
 #include "zo_format.h"
 
 #include <errno.h>
