@@ -160,9 +160,10 @@ constexpr void zo_spec_set_modifier(t_fmt_spec *s, const t_mod_rule *mod) {
 }
 
 constexpr void zo_spec_read_modifier(t_fmt_spec *s, const char *at) {
-    const t_mod_rule *mod = zo_spec_mod_at(at + s->length);
-    if (!mod)
+    int8_t row = zo_spec_mod_row_at(at + s->length);
+    if (row < 0)
         return;
+    const t_mod_rule *mod = &g_mod_rules[row];
     zo_spec_set_modifier(s, mod);
     s->length += mod->text[1] ? 2 : 1;
 }
@@ -219,27 +220,35 @@ constexpr bool zo_spec_has_precision(const t_fmt_spec *s) {
     return s->precision > 0;
 }
 
-/* A modifier the letter's row does not take (a text that is no modifier at
- * all included); a letter without a row of its own is not judged. */
-constexpr bool zo_spec_row_refuses_mod(const t_conv_rule *rule, const char *modifier) {
-    if (!rule || rule->mods == ZO_MODS_ANY || modifier[0] == '\0')
+/* A modifier that a row of these modifier bits does not take (a text that
+ * is no modifier at all included). */
+constexpr bool zo_spec_mods_refuse(uint8_t mods, const char *modifier) {
+    if (mods == ZO_MODS_ANY || modifier[0] == '\0')
         return false;
     int8_t row = zo_spec_mod_row(modifier);
-    return row < 0 || !(rule->mods & (1u << row));
+    return row < 0 || !(mods & (1u << row));
+}
+
+/* The same for a row, or none: a letter without a row of its own is not
+ * judged. */
+constexpr bool zo_spec_row_refuses_mod(const t_conv_rule *rule, const char *modifier) {
+    return rule && zo_spec_mods_refuse(rule->mods, modifier);
 }
 
 constexpr void zo_spec_check_mod(t_fmt_spec *s, t_fmt_warnings *w) {
-    if (zo_spec_row_refuses_mod(zo_spec_rule(s->conv), s->modifier))
+    int8_t row = g_letter_index.row[(unsigned char)s->conv];
+    if (row >= 0 && zo_spec_mods_refuse(g_conv_rules[row].mods, s->modifier))
         zo_spec_warn(w, ZO_WARN_MOD_CONV, s->modifier[0], s->modifier[1], s->conv);
 }
 
-/* A letter that the rewrite turns into another is judged by that row; '%'
- * and unsupported letters have none. */
-constexpr const t_conv_rule *zo_spec_rule_to_judge(char conv) {
-    if (const t_conv_rule *rule = zo_spec_rule(conv))
-        return rule;
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(conv);
-    return rewrite ? zo_spec_rule(rewrite->to) : nullptr;
+/* The row a letter is judged by: its own, or the one its rewrite turns it
+ * into; -1 for '%' and unsupported letters. */
+constexpr int8_t zo_spec_row_to_judge(char conv) {
+    int8_t row = g_letter_index.row[(unsigned char)conv];
+    if (row >= 0)
+        return row;
+    int8_t rewrite = g_letter_index.rewrite[(unsigned char)conv];
+    return rewrite < 0 ? -1 : g_letter_index.row[(unsigned char)g_rewrite_rules[rewrite].to];
 }
 
 constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule) {
@@ -247,15 +256,16 @@ constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule)
 }
 
 /* The flag checks below are rows of g_flag_checks: when each applies to a
- * specification judged by rule (null when it has no row to be judged by),
- * and what it does then. */
-constexpr bool zo_spec_refused_by_row(const t_fmt_spec *s, const t_conv_rule *rule) {
-    return rule && zo_spec_row_refuses(s, rule);
+ * specification judged by the row of g_conv_rules row (-1 when it has none
+ * to be judged by), and what it does then. */
+constexpr bool zo_spec_refused_by_row(const t_fmt_spec *s, int8_t row) {
+    return row >= 0 && zo_spec_row_refuses(s, &g_conv_rules[row]);
 }
 
 /* Flag by flag, in their order: each the row refuses is warned about, and
  * '#' is dropped. */
-constexpr void zo_spec_warn_refused(t_fmt_spec *s, t_fmt_warnings *w, const t_conv_rule *rule) {
+constexpr void zo_spec_warn_refused(t_fmt_spec *s, t_fmt_warnings *w, int8_t row) {
+    const t_conv_rule *rule = &g_conv_rules[row];
     for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
         uint8_t bit = zo_spec_flag_bit(s->order[i]);
         if (!zo_spec_has(s, bit) || (rule->accepts & bit))
@@ -305,14 +315,14 @@ constexpr void zo_spec_check_pair(t_fmt_spec *s, t_fmt_warnings *w, const t_flag
     s->flags &= (uint8_t)~zo_spec_flag_bit(pair.ignored);
 }
 
-constexpr bool zo_spec_any_pair_met(const t_fmt_spec *s, const t_conv_rule *) {
+constexpr bool zo_spec_any_pair_met(const t_fmt_spec *s, int8_t) {
     for (const t_flag_pair &pair : g_flag_pairs)
         if (zo_spec_pair_met(s, pair))
             return true;
     return false;
 }
 
-constexpr void zo_spec_check_pairs(t_fmt_spec *s, t_fmt_warnings *w, const t_conv_rule *) {
+constexpr void zo_spec_check_pairs(t_fmt_spec *s, t_fmt_warnings *w, int8_t) {
     for (const t_flag_pair &pair : g_flag_pairs)
         zo_spec_check_pair(s, w, pair);
 }
@@ -322,11 +332,11 @@ constexpr bool zo_spec_precision_drops_zero(const t_fmt_spec *s) {
     return zo_spec_has(s, ZO_FLAG_ZERO) && zo_spec_has_precision(s);
 }
 
-constexpr bool zo_spec_zero_beside_precision(const t_fmt_spec *s, const t_conv_rule *) {
+constexpr bool zo_spec_zero_beside_precision(const t_fmt_spec *s, int8_t) {
     return zo_spec_precision_drops_zero(s);
 }
 
-constexpr void zo_spec_drop_zero(t_fmt_spec *s, t_fmt_warnings *, const t_conv_rule *) {
+constexpr void zo_spec_drop_zero(t_fmt_spec *s, t_fmt_warnings *, int8_t) {
     s->flags &= (uint8_t)~ZO_FLAG_ZERO;
 }
 
@@ -335,8 +345,8 @@ constexpr void zo_spec_drop_zero(t_fmt_spec *s, t_fmt_warnings *, const t_conv_r
  * the plain index (below) is made by asking them whether any applies, so a
  * check added here is one that the walk skips only where it cannot act. */
 typedef struct s_flag_check {
-    bool (*applies)(const t_fmt_spec *s, const t_conv_rule *rule);
-    void (*act)(t_fmt_spec *s, t_fmt_warnings *w, const t_conv_rule *rule);
+    bool (*applies)(const t_fmt_spec *s, int8_t row);
+    void (*act)(t_fmt_spec *s, t_fmt_warnings *w, int8_t row);
 } t_flag_check;
 
 namespace zo::tables {
@@ -353,10 +363,10 @@ using zo::tables::g_flag_checks;
 constexpr void zo_spec_check_flags(t_fmt_spec *s, t_fmt_warnings *w) {
     if (s->order[0] == '\0')
         return;
-    const t_conv_rule *rule = zo_spec_rule_to_judge(s->conv);
+    int8_t row = zo_spec_row_to_judge(s->conv);
     for (const t_flag_check &check : g_flag_checks)
-        if (check.applies(s, rule))
-            check.act(s, w, rule);
+        if (check.applies(s, row))
+            check.act(s, w, row);
 }
 
 constexpr uint32_t zo_spec_order_len(const t_fmt_spec *s) {
@@ -368,9 +378,10 @@ constexpr uint32_t zo_spec_order_len(const t_fmt_spec *s) {
 
 /* The '#' for 'p' goes after the last flag, and only while there is room. */
 constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->conv);
-    if (!rewrite)
+    int8_t at = g_letter_index.rewrite[(unsigned char)s->conv];
+    if (at < 0)
         return;
+    const t_rewrite_rule *rewrite = &g_rewrite_rules[at];
     s->conv = rewrite->to;
     s->row = g_letter_index.row[(unsigned char)s->conv];
     if (rewrite->modifier >= 0)
@@ -387,7 +398,8 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
  * into a letter with a row. Any other draws the conversion warning, but for
  * '%' and the terminator. */
 constexpr bool zo_spec_check_converts(const t_fmt_spec *s, t_fmt_warnings *w) {
-    if (s->conv != '\0' && (zo_spec_rule(s->conv) || zo_spec_rewrite_of(s->conv)))
+    unsigned char c = (unsigned char)s->conv;
+    if (c != '\0' && (g_letter_index.row[c] >= 0 || g_letter_index.rewrite[c] >= 0))
         return true;
     if (s->conv != '%' && s->conv != '\0')
         zo_spec_warn(w, ZO_WARN_CONV, s->conv, '\0', s->conv);
@@ -405,8 +417,8 @@ constexpr uint8_t zo_spec_row_takes(const t_fmt_spec *s) {
 constexpr uint8_t zo_spec_takes_of(const t_fmt_spec *s) {
     if (!s->valid)
         return ZO_ARG_NONE;
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->letter);
-    if (rewrite && rewrite->pointer)
+    int8_t rewrite = g_letter_index.rewrite[(unsigned char)s->letter];
+    if (rewrite >= 0 && g_rewrite_rules[rewrite].pointer)
         return ZO_ARG_POINTER;
     return zo_spec_row_takes(s);
 }
@@ -456,9 +468,9 @@ constexpr uint32_t zo_spec_plain_key(const t_fmt_spec *s) {
     return s->flags | (zo_spec_has_precision(s) ? ZO_PLAIN_PRECISION : 0);
 }
 
-constexpr bool zo_spec_flag_check_applies(const t_fmt_spec *s, const t_conv_rule *rule) {
+constexpr bool zo_spec_flag_check_applies(const t_fmt_spec *s, int8_t row) {
     for (const t_flag_check &check : g_flag_checks)
-        if (check.applies(s, rule))
+        if (check.applies(s, row))
             return true;
     return false;
 }
@@ -475,7 +487,7 @@ constexpr t_plain_index zo_spec_index_plain() {
         for (uint32_t key = 0; key < ZO_PLAIN_KEYS; key++) {
             s.flags = (uint8_t)(key & (ZO_PLAIN_PRECISION - 1));
             s.precision = key & ZO_PLAIN_PRECISION ? 1 : 0;
-            if (!zo_spec_flag_check_applies(&s, &g_conv_rules[row]))
+            if (!zo_spec_flag_check_applies(&s, (int8_t)row))
                 index.keys[row] |= (uint64_t)1 << key;
         }
     return index;

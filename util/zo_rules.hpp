@@ -190,13 +190,19 @@ constexpr bool zo_spec_mods_indexable() {
 static_assert(zo_spec_mods_indexable(), "a modifier the index cannot hold");
 static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
 
-/* The rule of the modifier at, or null; at most two characters are read,
- * the longer text first, so "ll" and "hh" win over "l" and "h". */
-constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+/* The row of the modifier at, or -1; at most two characters are read, the
+ * longer text first, so "ll" and "hh" win over "l" and "h". */
+constexpr int8_t zo_spec_mod_row_at(const char *at) {
     t_mod_first first = g_mod_index.by[(unsigned char)at[0]];
     if (first.two >= 0 && g_mod_rules[first.two].text[1] == at[1])
-        return &g_mod_rules[first.two];
-    return first.one < 0 ? nullptr : &g_mod_rules[first.one];
+        return first.two;
+    return first.one;
+}
+
+/* The rule of the modifier at, or null. */
+constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+    int8_t row = zo_spec_mod_row_at(at);
+    return row < 0 ? nullptr : &g_mod_rules[row];
 }
 
 /* The rule whose text is exactly text, or null. */
@@ -331,7 +337,10 @@ constexpr bool zo_spec_letters_indexable() {
 
 static_assert(zo_spec_letters_indexable(), "a letter twice, or a rewrite into no row");
 
-/* The row of a letter, or null when it has none. */
+/* The row of a letter, or null when it has none. The steps that run while
+ * compiling test a row's index, never such a pointer against null: under
+ * GCC's -fsanitize=null the address of a table, an inline variable, is not
+ * known to be other than null there. */
 constexpr const t_conv_rule *zo_spec_rule(char letter) {
     int8_t at = g_letter_index.row[(unsigned char)letter];
     return at < 0 ? nullptr : &g_conv_rules[at];
