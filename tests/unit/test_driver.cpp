@@ -444,14 +444,13 @@ TEST(FmtCalc, PointersAreReadAsTheWalkReadsThem) {
         capture_start();
         std::string stepped = fmtcalc_all(format, pointer, -42);
         capture_stop();
-        t_run walked = run_asprintf(format, pointer, -42);
-        EXPECT_EQ(stepped, walked.text) << format;
+        EXPECT_EQ(stepped, c_call(format, pointer, -42).text) << format;
         EXPECT_EQ(stepped.substr(stepped.size() - 4), "|-42") << format;
     }
     capture_start();
     std::string starred = fmtcalc_all("%*p|%d", 20, pointer, -42);
     capture_stop();
-    EXPECT_EQ(starred, run_asprintf("%*p|%d", 20, pointer, -42).text);
+    EXPECT_EQ(starred, c_call("%*p|%d", 20, pointer, -42).text);
 }
 
 TEST(FmtCalc, NoRecordReturnsOneAndKeepsTheResult) {
