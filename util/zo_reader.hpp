@@ -220,29 +220,23 @@ constexpr bool zo_spec_has_precision(const t_fmt_spec *s) {
     return s->precision > 0;
 }
 
-/* A modifier that a row of these modifier bits does not take (a text that
- * is no modifier at all included). */
-constexpr bool zo_spec_mods_refuse(uint8_t mods, const char *modifier) {
-    if (mods == ZO_MODS_ANY || modifier[0] == '\0')
-        return false;
-    int8_t row = zo_spec_mod_row(modifier);
-    return row < 0 || !(mods & (1u << row));
-}
-
-/* The same for a row, or none: a letter without a row of its own is not
+/* A modifier the row (of g_conv_rules) does not take (a text that is no
+ * modifier at all included); a letter without a row of its own (-1) is not
  * judged. */
-constexpr bool zo_spec_row_refuses_mod(const t_conv_rule *rule, const char *modifier) {
-    return rule && zo_spec_mods_refuse(rule->mods, modifier);
+constexpr bool zo_spec_row_refuses_mod(int8_t row, const char *modifier) {
+    if (row < 0 || g_conv_rules[row].mods == ZO_MODS_ANY || modifier[0] == '\0')
+        return false;
+    int8_t mod = zo_spec_mod_row(modifier);
+    return mod < 0 || !(g_conv_rules[row].mods & (1u << mod));
 }
 
 constexpr void zo_spec_check_mod(t_fmt_spec *s, t_fmt_warnings *w) {
-    int8_t row = g_letter_index.row[(unsigned char)s->conv];
-    if (row >= 0 && zo_spec_mods_refuse(g_conv_rules[row].mods, s->modifier))
+    if (zo_spec_row_refuses_mod(g_letter_index.row[(unsigned char)s->conv], s->modifier))
         zo_spec_warn(w, ZO_WARN_MOD_CONV, s->modifier[0], s->modifier[1], s->conv);
 }
 
-/* The row a letter is judged by: its own, or the one its rewrite turns it
- * into; -1 for '%' and unsupported letters. */
+/* The row a letter is judged by: its own, or that of the letter its
+ * rewrite turns it into; -1 for '%' and unsupported letters. */
 constexpr int8_t zo_spec_row_to_judge(char conv) {
     int8_t row = g_letter_index.row[(unsigned char)conv];
     if (row >= 0)

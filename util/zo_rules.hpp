@@ -190,6 +190,15 @@ constexpr bool zo_spec_mods_indexable() {
 static_assert(zo_spec_mods_indexable(), "a modifier the index cannot hold");
 static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
 
+/*
+ * The readers that may run while compiling find a row by its index, -1 for
+ * none, and take its address only once they know it is there: a table is an
+ * inline variable, and GCC cannot compare the address of one with null in a
+ * constant expression under -fno-delete-null-pointer-checks (which
+ * -fsanitize=null implies). The functions that return a row or null are for
+ * run time.
+ */
+
 /* The row of the modifier at, or -1; at most two characters are read, the
  * longer text first, so "ll" and "hh" win over "l" and "h". */
 constexpr int8_t zo_spec_mod_row_at(const char *at) {
@@ -199,7 +208,6 @@ constexpr int8_t zo_spec_mod_row_at(const char *at) {
     return first.one;
 }
 
-/* The rule of the modifier at, or null. */
 constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
     int8_t row = zo_spec_mod_row_at(at);
     return row < 0 ? nullptr : &g_mod_rules[row];
@@ -350,10 +358,7 @@ constexpr bool zo_spec_sharp_rows_agree() {
 
 static_assert(zo_spec_sharp_rows_agree(), "a row takes '#' exactly when it has a '#' form");
 
-/* The row of a letter, or null when it has none. The steps that run while
- * compiling test a row's index, never such a pointer against null: under
- * GCC's -fsanitize=null the address of a table, an inline variable, is not
- * known to be other than null there. */
+/* The row of a letter, or null when it has none. */
 constexpr const t_conv_rule *zo_spec_rule(char letter) {
     int8_t at = g_letter_index.row[(unsigned char)letter];
     return at < 0 ? nullptr : &g_conv_rules[at];
