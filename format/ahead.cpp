@@ -49,8 +49,8 @@ typedef struct s_fmt_least {
 
 /* The least the rest of format adds once its first fields valid
  * specifications are written: SIZE_MAX when the rest faults, and any sum
- * past INT_MAX stands for "too long". The plan of a checked call holds one
- * step per valid specification, in order, so its replay counts the same. */
+ * past INT_MAX stands for "too long". A plan records the same sum in each
+ * of its specifications' steps (zo_spec_plan_least). */
 size_t zo_fmt_least_length(const char *format, uint32_t fields) {
     t_fmt_least least = {fields, 0};
     zo_spec_walk(format, &least);

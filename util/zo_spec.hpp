@@ -1104,7 +1104,9 @@ constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset,
 typedef struct s_judge {
     const t_judge_arg *args;
     size_t count;
-    uint8_t with_args; /* 0: the format alone, nothing taken is judged */
+    uint8_t with_args;   /* 0: the format alone, nothing taken is judged */
+    uint8_t at_run_time; /* 1: warnings, cut-short specifications and a 32-bit 'p' pass, as
+                            through the C functions */
     size_t taken;
     size_t end_at;
     t_verdict format;
@@ -1139,15 +1141,24 @@ typedef struct s_judge {
         take(offset, 1 + s.length, ZO_ARG_INT, false);
         return 0;
     }
+    /* What a check while compiling refuses and a call at run time lets the
+     * C functions do: a cut-short specification, a warning, a 32-bit 'p'. */
+    constexpr int refused_while_compiling(const t_fmt_spec &s, const t_fmt_warnings &w) const {
+        if (s.letter == '\0')
+            return ZO_PROBLEM_ENDS_INSIDE;
+        if (w.count > 0)
+            return ZO_PROBLEM_WARNING;
+        if (s.takes == ZO_ARG_POINTER && !s.wide)
+            return ZO_PROBLEM_P_32_BITS;
+        return ZO_PROBLEM_NONE;
+    }
     constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
         size_t length = 1 + s.length;
-        if (s.letter == '\0') {
-            refuse(ZO_PROBLEM_ENDS_INSIDE, offset, length);
-        } else if (w.count > 0) {
-            refuse(ZO_PROBLEM_WARNING, offset, length);
-            format.warning = w.at[0];
-        } else if (s.takes == ZO_ARG_POINTER && !s.wide) {
-            refuse(ZO_PROBLEM_P_32_BITS, offset, length);
+        int problem = at_run_time ? ZO_PROBLEM_NONE : refused_while_compiling(s, w);
+        if (problem != ZO_PROBLEM_NONE) {
+            refuse(problem, offset, length);
+            if (problem == ZO_PROBLEM_WARNING)
+                format.warning = w.at[0];
         } else if (s.takes != ZO_ARG_NONE) {
             take(offset, length, s.takes, s.modifier[0] == 'z');
         }
@@ -1162,7 +1173,13 @@ typedef struct s_judge {
 
 /* What the judge found, once the walk is over. */
 constexpr t_verdict zo_spec_judge_outcome(const t_judge &j) {
-    if (j.format.problem || !j.with_args)
+    if (!j.with_args)
+        return j.format;
+    // At run time a width past INT_MAX fails the call where it stands, as
+    // it does the C functions': only the arguments taken before it count.
+    if (j.at_run_time && j.format.problem == ZO_PROBLEM_OVERFLOW)
+        return j.missing.problem ? j.missing : j.argument;
+    if (j.format.problem)
         return j.format;
     if (j.taken > j.count)
         return j.missing;
@@ -1203,13 +1220,26 @@ constexpr t_verdict zo_spec_judge_format(const char *format) {
  * zo_spec_judge does and, in the same walk, records what the format
  * does as at most capacity steps: literal runs as an offset and a length
  * into the format, tags by their row, specifications with their row, flags,
- * width, precision and what they take. zo_plan_* replay the steps over an
- * array of arguments (t_fmt_arg) without reading the format again: the
- * warnings were refused with the call. A format of more steps than the
- * capacity gets none (plan.count ZO_PLAN_TOO_LONG) and takes the va_list road.
+ * width, precision and what they take, and the '*' values an emitted
+ * specification takes; what each step adds to the text at the least
+ * follows from it (zo_spec_least_after). zo_plan_* replay the steps over an array of
+ * arguments (t_fmt_arg) without reading the format again. A plan made while
+ * compiling holds no warning (they are refused with the call); one made at
+ * run time (zo_spec_plan_as, at_run_time 1) holds each warning as a step
+ * where the C functions print it, and a width past INT_MAX as a step that
+ * fails the call there. A format of more steps than the capacity gets none
+ * (plan.count ZO_PLAN_TOO_LONG, plan.needed says how many it takes).
  */
 
-enum { ZO_STEP_LITERAL, ZO_STEP_TAG, ZO_STEP_RANDOM, ZO_STEP_SPEC };
+enum {
+    ZO_STEP_LITERAL,
+    ZO_STEP_TAG,
+    ZO_STEP_RANDOM,
+    ZO_STEP_SPEC,
+    ZO_STEP_SKIP, /* the '*' values of a specification that is emitted, not converted */
+    ZO_STEP_WARN, /* one warning line, at run time */
+    ZO_STEP_FAULT /* a width or precision past INT_MAX fails the call, at run time */
+};
 
 /* The low bits of a step's how: ZO_ARG_*; above them, these. */
 enum {
@@ -1220,6 +1250,8 @@ enum {
     ZO_HOW_BARE = 64 /* no field: a number's sign and digits, or a whole string */
 };
 
+/* A warning step keeps its t_fmt_warning as row (kind), flags and how (what)
+ * and a (against); a skip step its count of values in a. */
 typedef struct s_plan_step {
     uint8_t kind;  /* ZO_STEP_* */
     uint8_t row;   /* a tag's row of g_tag_rules, a specification's of g_conv_rules */
@@ -1230,9 +1262,12 @@ typedef struct s_plan_step {
 } t_plan_step;
 
 constexpr uint32_t ZO_PLAN_TOO_LONG = 0xffffffffu;
+/* One past INT_MAX: what follows cannot fit an int. */
+constexpr uint64_t ZO_PLAN_LEAST_MAX = 0x80000000u;
 
 typedef struct s_plan {
-    uint32_t count; /* steps recorded, or ZO_PLAN_TOO_LONG */
+    uint32_t count;  /* steps recorded, or ZO_PLAN_TOO_LONG */
+    uint32_t needed; /* steps the whole plan takes */
     t_verdict verdict;
 } t_plan;
 
@@ -1296,12 +1331,27 @@ typedef struct s_planner {
     constexpr int32_t star(size_t offset, const t_fmt_spec &s) {
         return judge.star(offset, s);
     }
-    /* A valid one is converted; '%' (the only other one a judged format can
-     * hold) is its conv, one character of the format, which joins the runs
-     * around it. */
+    /* Warnings reach a plan only at run time: while compiling the judge
+     * stops at the first. */
+    constexpr void warn(const t_fmt_warnings &w) {
+        for (uint32_t i = 0; i < w.count; i++) {
+            const t_fmt_warning &at = w.at[i];
+            add(t_plan_step{ZO_STEP_WARN, at.kind, (uint8_t)at.what[0], (uint8_t)at.what[1],
+                            (int32_t)(unsigned char)at.against, 0});
+        }
+    }
+    /* A valid one is converted; any other is its conv, one character of the
+     * format, which joins the runs around it, after the '*' values it takes
+     * are skipped. */
     constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
         judge.spec(offset, s, w);
+        if (judge.stopped())
+            return;
+        warn(w);
         if (!s.valid) {
+            int32_t stars = (s.width_from == ZO_COUNT_ARG) + (s.precision_from == ZO_COUNT_ARG);
+            if (stars)
+                add(t_plan_step{ZO_STEP_SKIP, 0, 0, 0, stars, 0});
             if (s.conv)
                 literal(offset + s.length, 1);
             return;
@@ -1314,16 +1364,43 @@ typedef struct s_planner {
     }
     constexpr void fault(size_t offset, const t_fmt_spec &s) {
         judge.fault(offset, s);
+        add(t_plan_step{ZO_STEP_FAULT, 0, 0, 0, 0, 0});
     }
     constexpr void end(size_t offset) {
         judge.end(offset);
     }
 } t_planner;
 
+/* What a step adds to the text at the least (a field is never narrower than
+ * its written width, a tag may be empty); a fault more than an int holds. */
+constexpr uint64_t zo_spec_step_least(const t_plan_step &step) {
+    switch (step.kind) {
+    case ZO_STEP_LITERAL:
+        return (uint64_t)step.b;
+    case ZO_STEP_SPEC:
+        return step.how & ZO_HOW_WIDTH_ARG ? 0 : (uint64_t)step.a;
+    case ZO_STEP_FAULT:
+        return ZO_PLAN_LEAST_MAX;
+    default:
+        return 0;
+    }
+}
+
+/* The least the steps from first to end add to the text, ZO_PLAN_LEAST_MAX
+ * once it passes INT_MAX: for the look-ahead of a growing text, the steps
+ * after the field being written. */
+constexpr uint64_t zo_spec_least_after(const t_plan_step *first, const t_plan_step *end) {
+    uint64_t least = 0;
+    for (const t_plan_step *step = first; step < end && least < ZO_PLAN_LEAST_MAX; step++)
+        least += zo_spec_step_least(*step);
+    return least < ZO_PLAN_LEAST_MAX ? least : ZO_PLAN_LEAST_MAX;
+}
+
 /* The verdict of the call with count arguments of the kinds args, and when
- * it is clean, its steps in steps[0..capacity). */
-constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_t count,
-                              t_plan_step *steps, uint32_t capacity) {
+ * it is clean, its steps in steps[0..capacity); at_run_time: as the C
+ * functions take it (t_judge.at_run_time). */
+constexpr t_plan zo_spec_plan_as(const char *format, const t_judge_arg *args, size_t count,
+                                 t_plan_step *steps, uint32_t capacity, uint8_t at_run_time) {
     t_plan plan = {};
     if (format == nullptr) {
         plan.verdict = zo_spec_verdict(ZO_PROBLEM_NULL_FORMAT, 0, 0, 0);
@@ -1333,29 +1410,67 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
     p.judge.args = args;
     p.judge.count = count;
     p.judge.with_args = 1;
+    p.judge.at_run_time = at_run_time;
     p.steps = steps;
     p.capacity = capacity;
     zo_spec_walk(format, &p);
     plan.verdict = zo_spec_judge_outcome(p.judge);
+    plan.needed = p.count;
     plan.count = p.count <= capacity ? p.count : ZO_PLAN_TOO_LONG;
     return plan;
 }
 
+/* The plan of a call checked while compiling. */
+constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_t count,
+                              t_plan_step *steps, uint32_t capacity) {
+    return zo_spec_plan_as(format, args, count, steps, capacity, 0);
+}
+
+/* A call as zo.hpp hands it to the library, beside its steps: its format,
+ * its count of steps (ZO_PLAN_TOO_LONG: none, the library plans it at run
+ * time, on the stack or in a heap block, from the kinds of its arg_count
+ * arguments), the kinds. */
+typedef struct s_plan_call {
+    const char *format;
+    uint32_t count;
+    uint32_t arg_count;
+    const t_judge_arg *kinds;
+} t_plan_call;
+
+/* Moves a text of len bytes at data into a block of at least cap bytes that
+ * owner keeps, and returns the block (zo_plan_call_grow). */
+typedef char *(*t_plan_grow)(void *owner, const char *data, size_t len, size_t cap);
+
 /* The replays, in the library: the steps of a clean plan of format over
  * args, which holds one value for each argument the format takes, in order.
- * Each returns the text's length, or -1 with errno as its C function does. */
+ * Each returns the text's length, or -1 with errno as its C function does;
+ * a call planned at run time whose arguments do not match its format is
+ * refused with EINVAL before anything is read, written or stored. */
 #ifdef __cplusplus
 extern "C" {
 #endif
 /* Built with the library's hidden visibility, yet called from zo.hpp. */
 #pragma GCC visibility push(default)
 /* At most size - 1 bytes and a terminator into buf, as zo_snprintf. */
+int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call,
+                          const t_plan_step *steps, const t_fmt_arg *args);
+/* At most size bytes into buf and no terminator (std::format_to_n); *stored:
+ * the bytes stored, also when the call fails with EOVERFLOW. */
+int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call *call,
+                       const t_plan_step *steps, const t_fmt_arg *args);
+/* One write of the whole text, as zo_dprintf. */
+int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *steps,
+                         const t_fmt_arg *args);
+/* The whole text into a block of owner's, which grow makes and moves (the
+ * frame's text first, grown once it outgrows it); nothing when it fails. */
+int zo_plan_call_grow(t_plan_grow grow, void *owner, const t_plan_call *call,
+                      const t_plan_step *steps, const t_fmt_arg *args);
+
+/* The same over a plan given as its steps. */
 int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
                      uint32_t count, const t_fmt_arg *args);
-/* At most size bytes into buf and no terminator (std::format_to_n). */
 int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step *steps,
                   uint32_t count, const t_fmt_arg *args);
-/* One write of the whole text, as zo_dprintf. */
 int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32_t count,
                     const t_fmt_arg *args);
 #pragma GCC visibility pop
