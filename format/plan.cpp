@@ -36,11 +36,9 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
 static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
-    case ZO_ARG_STRING: {
-        t_fmt_spec bare = {};
-        zo_fmt_write_string(t, &bare, a.s);
+    case ZO_ARG_STRING:
+        zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, a.s);
         break;
-    }
     case ZO_ARG_INT: {
         uint64_t magnitude;
         char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
@@ -169,12 +167,13 @@ static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps
     if (!played)
         return -1;
     zo_fmt_replay(t, c->format, played, count, args);
-    zo_memdel((void **)&block);
+    if (block)
+        zo_memdel((void **)&block);
     return 0;
 }
 
-int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call,
-                          const t_plan_step *steps, const t_fmt_arg *args) {
+int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call, const t_plan_step *steps,
+                          const t_fmt_arg *args) {
     if (!buf && size > 0) {
         errno = EINVAL;
         return -1;

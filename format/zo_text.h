@@ -35,11 +35,11 @@ typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, size_t c
 typedef struct s_text {
     char *data; /* local, a heap block, the owner's block, or the caller's buffer */
     size_t len;
-    size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
-    size_t kept;    /* a failed fixed text: the bytes it had stored in the buffer */
-    int32_t failed; /* sticky */
-    int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
-    int32_t doomed; /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
+    size_t cap;         /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
+    size_t kept;        /* a failed fixed text: the bytes it had stored in the buffer */
+    int32_t failed;     /* sticky */
+    int32_t fixed;      /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
+    int32_t doomed;     /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
     t_text_ahead ahead; /* for the look-ahead of a growing text */
     t_text_grow grow;   /* null: the library's own heap block */
     void *owner;

@@ -349,8 +349,8 @@ template <class... Args> class basic_format_string {
                 detail::g_kinds<Args...>} {
         if (call_.format != nullptr && detail::longer_than(call_.format, g_checked_max))
             format_is_too_long_to_check_while_compiling_use_zo_runtime();
-        t_plan plan = zo_spec_plan(call_.format, detail::g_kinds<Args...>, sizeof...(Args), steps_,
-                                   capacity);
+        t_plan plan =
+            zo_spec_plan(call_.format, detail::g_kinds<Args...>, sizeof...(Args), steps_, capacity);
         detail::refuse<Args...>(plan.verdict);
         call_.count = plan.count;
     }
@@ -411,10 +411,12 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // Grows the std::string that a replay writes into (zo_plan_call_grow).
 inline char *grow_string(void *owner, const char *data, std::size_t len, std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
-    bool moved = data != text->data();
+    if (data != text->data()) {
+        // From the replay's frame: one block of the room asked for.
+        text->reserve(cap);
+        text->assign(data, len);
+    }
     text->resize(cap);
-    if (moved)
-        zo_memcpy(text->data(), data, len);
     return text->data();
 }
 

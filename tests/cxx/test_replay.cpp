@@ -275,8 +275,18 @@ void PrintTo(const t_star_case &c, std::ostream *os) {
     *os << c.call;
 }
 
-#define STAR(text, ...)                                                                                t_star_case {                                                                                          text " <- " #__VA_ARGS__, [] { return zo::format(text, __VA_ARGS__); },                                [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                                         [] { return c_text(text, __VA_ARGS__); }                                                   }
-#define STAR_AT_RUN_TIME(text, ...)                                                                    t_star_case {                                                                                          text " <- " #__VA_ARGS__, nullptr,                                                                     [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                                         [] { return c_text(text, __VA_ARGS__); }                                                   }
+#define STAR(text, ...)                                                                            \
+    t_star_case {                                                                                  \
+        text " <- " #__VA_ARGS__, [] { return zo::format(text, __VA_ARGS__); },                    \
+            [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                             \
+            [] { return c_text(text, __VA_ARGS__); }                                               \
+    }
+#define STAR_AT_RUN_TIME(text, ...)                                                                \
+    t_star_case {                                                                                  \
+        text " <- " #__VA_ARGS__, nullptr,                                                         \
+            [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                             \
+            [] { return c_text(text, __VA_ARGS__); }                                               \
+    }
 
 class EmittedStar : public ::testing::TestWithParam<t_star_case> {};
 
@@ -288,15 +298,17 @@ TEST_P(EmittedStar, TakesWhatTheCRoadTakes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Both, EmittedStar,
-    ::testing::Values(STAR("[%*%] [%s]", 5, "abc"), STAR("[%.*%] [%d]", 5, 7),
-                      STAR("[%*.*%] [%s]", 5, 6, "abc"), STAR("%-*%%0*%|%s", 1, 2, "x"),
-                      STAR("{ran}%*.*%{eoc}%d", 3, -1, -2, 4),
-                      STAR_AT_RUN_TIME("[%*y] [%s]", 5, "abc"), STAR_AT_RUN_TIME("[%.*y] [%d]", 5, 7),
-                      STAR_AT_RUN_TIME("[%*.*y] [%s]", 5, 6, "abc"),
-                      STAR_AT_RUN_TIME("[%-*.*Q%*f] [%d]", 5, 6, 7, 8),
-                      STAR_AT_RUN_TIME("[%*.*%|%#*y] [%s]", 1, 2, 3, "abc"),
-                      STAR_AT_RUN_TIME("%s %*", "abc", 5), STAR_AT_RUN_TIME("%s %*.*", "abc", 5, 6)));
+INSTANTIATE_TEST_SUITE_P(Both, EmittedStar,
+                         ::testing::Values(STAR("[%*%] [%s]", 5, "abc"), STAR("[%.*%] [%d]", 5, 7),
+                                           STAR("[%*.*%] [%s]", 5, 6, "abc"),
+                                           STAR("%-*%%0*%|%s", 1, 2, "x"),
+                                           STAR("{ran}%*.*%{eoc}%d", 3, -1, -2, 4),
+                                           STAR_AT_RUN_TIME("[%*y] [%s]", 5, "abc"),
+                                           STAR_AT_RUN_TIME("[%.*y] [%d]", 5, 7),
+                                           STAR_AT_RUN_TIME("[%*.*y] [%s]", 5, 6, "abc"),
+                                           STAR_AT_RUN_TIME("[%-*.*Q%*f] [%d]", 5, 6, 7, 8),
+                                           STAR_AT_RUN_TIME("[%*.*%|%#*y] [%s]", 1, 2, 3, "abc"),
+                                           STAR_AT_RUN_TIME("%s %*", "abc", 5),
+                                           STAR_AT_RUN_TIME("%s %*.*", "abc", 5, 6)));
 
 } // namespace

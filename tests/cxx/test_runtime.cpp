@@ -70,12 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
             },
             [] { return zo_printf("%p\n", reinterpret_cast<void *>(0x1234567890abcdefULL)); },
             "0x90abcdef\n"},
-        t_runtime_case{"star_of_unsupported",
-                       [] { return zo::print(zo::runtime("[%*y|%.*y|%-*.*y] [%d]\n"), 5, 6, 7, 8, 9); },
-                       [] { return zo_printf("[%*y|%.*y|%-*.*y] [%d]\n", 5, 6, 7, 8, 9); },
-                       "Warning: invalid or unsupported conversion specifier 'y'\n"
-                       "Warning: invalid or unsupported conversion specifier 'y'\n"
-                       "Warning: invalid or unsupported conversion specifier 'y'\n[y|y|y] [9]\n"},
+        t_runtime_case{
+            "star_of_unsupported",
+            [] { return zo::print(zo::runtime("[%*y|%.*y|%-*.*y] [%d]\n"), 5, 6, 7, 8, 9); },
+            [] { return zo_printf("[%*y|%.*y|%-*.*y] [%d]\n", 5, 6, 7, 8, 9); },
+            "Warning: invalid or unsupported conversion specifier 'y'\n"
+            "Warning: invalid or unsupported conversion specifier 'y'\n"
+            "Warning: invalid or unsupported conversion specifier 'y'\n[y|y|y] [9]\n"},
         t_runtime_case{"warning_then_width_past_int_max",
                        [] { return zo::print(zo::runtime("%#d%2147483648d%#x\n"), 1, 2); },
                        [] { return zo_printf("%#d%2147483648d%#x\n", 1, 2); },
