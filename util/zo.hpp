@@ -215,7 +215,7 @@ constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
 
 // What one argument is, as the judge sees its type.
 template <class A> constexpr t_judge_arg arg_of() {
-    return t_judge_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
+    return t_judge_arg{arg_kind_of<A>(), is_object_pointer<A>};
 }
 
 // A refusal and the problem it names.
