@@ -10,7 +10,7 @@ CXX=${1:-g++}
 BEFORE=${ZO_BEFORE_PLAN:-5ad1998}
 top=$(pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ -n "${ZO_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/before"
 git -C "$top" show "$BEFORE:util/zo.hpp" >"$work/before/zo.hpp"
@@ -20,16 +20,17 @@ git -C "$top" show "$BEFORE:format/zo_spec.h" >"$work/before/zo_spec.h"
 {
     echo '#include <zo.hpp>'
     echo '#include <string>'
-    echo 'std::string g_out;'
+    echo '// Defined elsewhere, so the caller holds only the calls and their results.'
+    echo 'void keep(const std::string &text);'
     echo 'void calls(int i, unsigned u, const char *s, long l, const std::string &t) {'
     n=0
     while [ $n -lt 200 ]; do
         case $((n % 5)) in
-        0) printf '    g_out += zo::format("call %d: %%d [%%s]\\n", i, s);\n' $n ;;
-        1) echo "    g_out += zo::format(\"%5u|%-8s|%x call $n\", u, t, u);" ;;
-        2) echo "    g_out += zo::format(\"{red}call $n{eoc} %lu %s %d\", l, s, i);" ;;
-        3) echo "    g_out += zo::format(\"call $n %.*s\", i, s);" ;;
-        4) echo "    g_out += zo::format(\"%s=%08d call $n\", t, i);" ;;
+        0) printf '    keep(zo::format("call %d: %%d [%%s]\\n", i, s));\n' $n ;;
+        1) echo "    keep(zo::format(\"%5u|%-8s|%x call $n\", u, t, u));" ;;
+        2) echo "    keep(zo::format(\"{red}call $n{eoc} %lu %s %d\", l, s, i));" ;;
+        3) echo "    keep(zo::format(\"call $n %.*s\", i, s));" ;;
+        4) echo "    keep(zo::format(\"%s=%08d call $n\", t, i));" ;;
         esac
         n=$((n + 1))
     done

@@ -476,24 +476,28 @@ inline std::size_t play_size(t_plan_ref p, t_plan_args args) {
 // The same as the C functions of the same names, results included. A
 // zo::runtime() format whose arguments do not match it fails with EINVAL
 // before anything is read or written.
-template <class... Args> int print(const format_string<Args...> &fmt, Args &&...args) {
+template <class... Args>
+[[gnu::noinline]] int print(const format_string<Args...> &fmt, Args &&...args) {
     return detail::play_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
-template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
+template <class... Args>
+[[gnu::noinline]] int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
     return detail::play_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
 // fit an int.
-template <class... Args> std::string format(const format_string<Args...> &fmt, Args &&...args) {
+template <class... Args>
+[[gnu::noinline]] std::string format(const format_string<Args...> &fmt, Args &&...args) {
     return detail::play_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // The whole text into out, as std::format_to: no terminator; returns the
 // iterator past the last character written.
 template <class OutputIt, class... Args>
-OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...args) {
+[[gnu::noinline]] OutputIt format_to(OutputIt out, const format_string<Args...> &fmt,
+                                     Args &&...args) {
     const std::size_t all = static_cast<std::size_t>(-1);
     return detail::play_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
 }
@@ -506,8 +510,8 @@ template <class OutputIt> struct format_to_n_result {
 // At most n characters of the text into out, as std::format_to_n: out is
 // past the last one written, size the whole text's length.
 template <class OutputIt, class... Args>
-format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
-                                         const format_string<Args...> &fmt, Args &&...args) {
+[[gnu::noinline]] format_to_n_result<OutputIt>
+format_to_n(OutputIt out, std::ptrdiff_t n, const format_string<Args...> &fmt, Args &&...args) {
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
     std::pair<OutputIt, std::size_t> r =
         detail::play_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
@@ -516,15 +520,15 @@ format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
 
 // The text's length, as std::formatted_size; nothing is stored.
 template <class... Args>
-std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
+[[gnu::noinline]] std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
     return detail::play_size(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // At most size - 1 bytes of the text and a terminator into buf (which may be
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
-int format_to_buffer(char *buf, std::size_t size, const format_string<Args...> &fmt,
-                     Args &&...args) {
+[[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size,
+                                       const format_string<Args...> &fmt, Args &&...args) {
     return detail::play_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
