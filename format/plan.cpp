@@ -78,48 +78,54 @@ static size_t zo_fmt_replay_least(const void *of) {
     return (size_t)zo_spec_least_after(at->field + 1, at->end);
 }
 
+/* The steps that are neither a literal nor a specification: tags, the '*'
+ * values an emitted specification skips, and at run time warnings (which
+ * the walk would not reach past a failure) and faults. */
+static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+    switch (step->kind) {
+    case ZO_STEP_SKIP:
+        *args += step->a;
+        break;
+    case ZO_STEP_WARN:
+        if (!t->failed)
+            zo_fmt_replay_warning(step);
+        break;
+    case ZO_STEP_FAULT:
+        zo_fmt_text_fail(t);
+        break;
+    default: {
+        size_t row = step->row;
+        if (step->kind == ZO_STEP_RANDOM)
+            row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
+        size_t len;
+        const char *code = zo_fmt_tag_row_code(row, &len);
+        zo_fmt_text_append(t, code, len);
+        break;
+    }
+    }
+}
+
 /* A failed text takes nothing more, so the steps after a failure are
- * harmless and not worth a test on each one; only a warning, which the walk
- * would not have reached, is held back. */
+ * harmless and not worth a test on each one. Literals and specifications
+ * first: they are most steps. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
     t_fmt_replay_at at = {steps, steps + count};
     t->ahead = t_text_ahead{zo_fmt_replay_least, &at};
     for (const t_plan_step *step = steps; step < steps + count; step++) {
-        switch (step->kind) {
-        case ZO_STEP_LITERAL:
+        if (step->kind == ZO_STEP_LITERAL) {
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
-            break;
-        case ZO_STEP_SPEC: {
+        } else if (step->kind == ZO_STEP_SPEC) {
             at.field = step;
             if (step->how & ZO_HOW_BARE) {
                 zo_fmt_replay_bare(t, step, *args++);
-                break;
+                continue;
             }
             t_fmt_spec s;
             zo_fmt_step_spec(&s, step, &args);
             zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
-            break;
-        }
-        case ZO_STEP_SKIP:
-            args += step->a;
-            break;
-        case ZO_STEP_WARN:
-            if (!t->failed)
-                zo_fmt_replay_warning(step);
-            break;
-        case ZO_STEP_FAULT:
-            zo_fmt_text_fail(t);
-            break;
-        default: {
-            size_t row = step->row;
-            if (step->kind == ZO_STEP_RANDOM)
-                row = (size_t)zo_spec_random_row((int32_t)args++->u);
-            size_t len;
-            const char *code = zo_fmt_tag_row_code(row, &len);
-            zo_fmt_text_append(t, code, len);
-            break;
-        }
+        } else {
+            zo_fmt_replay_other(t, step, &args);
         }
     }
     t->ahead.least = 0;
