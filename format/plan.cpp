@@ -131,6 +131,12 @@ static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *step
     t->ahead.least = 0;
 }
 
+/* The planner, under a name of this file's: the library's copy of the walk
+ * that it runs stays the library's own. */
+namespace {
+struct t_fmt_planner : t_planner {};
+} // namespace
+
 /* Room on the stack for the plan of a call planned at run time; a longer
  * plan takes a heap block of its own. */
 enum { ZO_PLAN_ROOM = 64 };
@@ -147,7 +153,8 @@ static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_s
         *count = c->count;
         return steps;
     }
-    t_plan plan = zo_spec_plan_as(c->format, c->kinds, c->arg_count, room, ZO_PLAN_ROOM, 1);
+    t_plan plan =
+        zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, room, ZO_PLAN_ROOM, 1);
     if (plan.verdict.problem != ZO_PROBLEM_NONE) {
         errno = EINVAL;
         return 0;
@@ -157,7 +164,8 @@ static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_s
         return room;
     }
     *block = (t_plan_step *)zo_malloc(plan.needed * sizeof **block);
-    plan = zo_spec_plan_as(c->format, c->kinds, c->arg_count, *block, plan.needed, 1);
+    plan =
+        zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, *block, plan.needed, 1);
     *count = plan.count;
     return *block;
 }

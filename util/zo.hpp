@@ -307,9 +307,16 @@ namespace detail {
 // needs more is planned again when it is called, by the library.
 template <std::size_t N> inline constexpr std::uint32_t g_plan_capacity = 2 * N + 3;
 
-// Reads no further than max + 1 characters, far below the compilers' limits.
+// Reads no further than max + 1 characters, far below the compilers' limits:
+// eight at a time (one step of constant evaluation each), the rest one by
+// one.
 constexpr bool longer_than(const char *text, std::size_t max) {
-    for (std::size_t n = 0; n <= max; n++)
+    std::size_t n = 0;
+    for (; n + 8 <= max + 1; n += 8)
+        if (!text[n] || !text[n + 1] || !text[n + 2] || !text[n + 3] || !text[n + 4] ||
+            !text[n + 5] || !text[n + 6] || !text[n + 7])
+            return false;
+    for (; n <= max; n++)
         if (text[n] == '\0')
             return false;
     return true;

@@ -138,8 +138,10 @@ typedef struct s_planner {
     }
     /* A valid one is converted; any other is its conv, one character of the
      * format, which joins the runs around it, after the '*' values it takes
-     * are skipped. */
-    constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
+     * are skipped. Inline wherever the walk runs it, at run time too: the
+     * library keeps no copy of its own under the planner's name. */
+    __attribute__((always_inline)) constexpr void spec(size_t offset, const t_fmt_spec &s,
+                                                       const t_fmt_warnings &w) {
         judge.spec(offset, s, w);
         if (judge.stopped())
             return;
@@ -194,7 +196,10 @@ constexpr uint64_t zo_spec_least_after(const t_plan_step *first, const t_plan_st
 
 /* The verdict of the call with count arguments of the kinds args, and when
  * it is clean, its steps in steps[0..capacity); at_run_time: as the C
- * functions take it (t_judge.at_run_time). */
+ * functions take it (t_judge.at_run_time). P: t_planner, or a record of a
+ * file's own that is one (the library's, so that its copy of the walk keeps
+ * a name of that file's). */
+template <class P = t_planner>
 constexpr t_plan zo_spec_plan_as(const char *format, const t_judge_arg *args, size_t count,
                                  t_plan_step *steps, uint32_t capacity, uint8_t at_run_time) {
     t_plan plan = {};
@@ -202,7 +207,7 @@ constexpr t_plan zo_spec_plan_as(const char *format, const t_judge_arg *args, si
         plan.verdict = zo_spec_verdict(ZO_PROBLEM_NULL_FORMAT, 0, 0, 0);
         return plan;
     }
-    t_planner p = {};
+    P p = {};
     p.judge.args = args;
     p.judge.count = count;
     p.judge.with_args = 1;
