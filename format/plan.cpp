@@ -223,13 +223,13 @@ int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *ste
     return zo_fmt_text_send(&text, fd);
 }
 
-int zo_plan_call_grow(t_plan_grow grow, void *owner, const t_plan_call *call,
-                      const t_plan_step *steps, const t_fmt_arg *args) {
+int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
+                      const t_plan_call *call, const t_plan_step *steps, const t_fmt_arg *args) {
     t_text text;
-    zo_fmt_text_init_owned(&text, grow, owner);
+    zo_fmt_text_init_owned(&text, grow, owner, frame, size);
     if (zo_fmt_play(&text, call, steps, args) < 0)
         return -1;
-    return zo_fmt_text_hand_over(&text);
+    return zo_fmt_text_length(&text);
 }
 
 /* A plan given as its steps. */

@@ -43,10 +43,13 @@ void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
     t->fixed = ZO_TEXT_UNTERMINATED;
 }
 
-/* A growing text whose block its owner grows: the text starts in local and
- * is always handed over in the owner's block (zo_fmt_text_hand_over). */
-void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner) {
+/* A growing text that starts in the owner's frame (frame, size bytes) and
+ * whose larger blocks its owner makes through grow: nothing of it is the
+ * library's to release. */
+void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size) {
     zo_fmt_text_init(t);
+    t->data = frame;
+    t->cap = size;
     t->grow = grow;
     t->owner = owner;
 }
@@ -178,13 +181,4 @@ int zo_fmt_text_end_fixed(t_text *t) {
     if (!t->failed && t->cap > 0)
         t->data[t->len < t->cap ? t->len : t->cap - 1] = '\0';
     return zo_fmt_text_length(t);
-}
-
-/* Leaves an owned text in its owner's block, moved there if it is still in
- * local: its length, or -1 with errno. */
-int zo_fmt_text_hand_over(t_text *t) {
-    int len = zo_fmt_text_length(t);
-    if (len >= 0 && t->data == t->local)
-        t->data = t->grow(t->owner, t->data, t->len, t->len);
-    return len;
 }

@@ -27,13 +27,13 @@ typedef struct s_text_ahead {
 typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, size_t cap);
 
 /* The one accumulator behind every entry point. A growing text starts in
- * local and moves to one heap block that doubles when full (or to its
- * owner's block, through grow); a fixed text is the caller's buffer, which
+ * local (or its owner's frame) and moves to one heap block that doubles
+ * when full (or to its owner's block, through grow); a fixed text is the caller's buffer, which
  * keeps what fits and counts the rest. len is the whole text's length,
  * stored or not. Once failed (the text would not fit an int) it stays
  * failed and takes nothing more. */
 typedef struct s_text {
-    char *data; /* local, a heap block, the owner's block, or the caller's buffer */
+    char *data; /* local, a heap block, the owner's frame or block, or the caller's buffer */
     size_t len;
     size_t cap;         /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
     size_t kept;        /* a failed fixed text: the bytes it had stored in the buffer */
@@ -52,8 +52,7 @@ enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
-void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner);
-int zo_fmt_text_hand_over(t_text *t);
+void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);

@@ -429,13 +429,19 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, std::si
 }
 
 // The text of a call into a std::string of exactly its length, replayed
-// once: from the frame, or grown in the string itself.
+// once: in the frame, copied into the string when it fits there, or grown in
+// the string itself.
 [[gnu::noinline]] inline std::string play_string(t_plan_ref p, t_plan_args args) {
+    char frame[256];
     std::string text;
-    int len = zo_plan_call_grow(grow_string, &text, p.call, p.steps, args.begin());
+    int len =
+        zo_plan_call_grow(grow_string, &text, frame, sizeof frame, p.call, p.steps, args.begin());
     if (len < 0)
         return std::string();
-    text.resize(static_cast<std::size_t>(len));
+    std::size_t n = static_cast<std::size_t>(len);
+    if (text.empty())
+        return std::string(frame, n);
+    text.resize(n);
     return text;
 }
 

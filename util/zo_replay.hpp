@@ -24,8 +24,8 @@ extern "C" {
 /* Built with the library's hidden visibility, yet called from zo.hpp. */
 #pragma GCC visibility push(default)
 /* At most size - 1 bytes and a terminator into buf, as zo_snprintf. */
-int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call,
-                          const t_plan_step *steps, const t_fmt_arg *args);
+int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call, const t_plan_step *steps,
+                          const t_fmt_arg *args);
 /* At most size bytes into buf and no terminator (std::format_to_n); *stored:
  * the bytes stored, also when the call fails with EOVERFLOW. */
 int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call *call,
@@ -33,10 +33,10 @@ int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call
 /* One write of the whole text, as zo_dprintf. */
 int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *steps,
                          const t_fmt_arg *args);
-/* The whole text into a block of owner's, which grow makes and moves (the
- * frame's text first, grown once it outgrows it); nothing when it fails. */
-int zo_plan_call_grow(t_plan_grow grow, void *owner, const t_plan_call *call,
-                      const t_plan_step *steps, const t_fmt_arg *args);
+/* The whole text into frame (size bytes) while it fits, into a block of
+ * owner's beyond, which grow makes and moves the text into; its length. */
+int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
+                      const t_plan_call *call, const t_plan_step *steps, const t_fmt_arg *args);
 
 /* The same over a plan given as its steps. */
 int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
