@@ -3,7 +3,7 @@
 // time, compiles and behaves at run time exactly as through the C functions,
 // warnings on descriptor 1 included; one whose arguments do not match it
 // fails with EINVAL.
-#include "capture.h"
+#include "format_quiet.h"
 #include "writes.h"
 #include "zo.hpp"
 
@@ -16,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct t_run {
-    int len;
-    std::vector<t_write> writes;
-};
-
-t_run run(int (*call)()) {
-    capture_start();
-    int len = call();
-    return t_run{len, capture_stop()};
-}
 
 struct t_runtime_case {
     const char *name;
@@ -44,8 +33,8 @@ int g_object;
 class RuntimeFormat : public ::testing::TestWithParam<t_runtime_case> {};
 
 TEST_P(RuntimeFormat, WritesWhatTheCFunctionWrites) {
-    t_run want = run(GetParam().c);
-    t_run got = run(GetParam().cxx);
+    t_c_call want = c_run(GetParam().c);
+    t_c_call got = c_run(GetParam().cxx);
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     EXPECT_EQ(bytes_on(got.writes, 1), GetParam().said);
