@@ -59,6 +59,12 @@ template <class T> constexpr std::uint8_t arg_kind_of() {
     else if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, char *> ||
                        std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
         return ZO_ARGK_STRING;
+    // Bytes of either signedness are text too, as printf's checks take them.
+    else if constexpr (std::is_pointer_v<U> &&
+                       (std::is_same_v<std::remove_const_t<std::remove_pointer_t<U>>,
+                                       unsigned char> ||
+                        std::is_same_v<std::remove_const_t<std::remove_pointer_t<U>>, signed char>))
+        return ZO_ARGK_STRING;
     else if constexpr (std::is_pointer_v<U> && !std::is_function_v<std::remove_pointer_t<U>>)
         return ZO_ARGK_POINTER;
     else
@@ -99,8 +105,8 @@ template <class T> constexpr auto held_for_c(const T &value) {
         return +value;
     else if constexpr (std::is_same_v<U, std::string>)
         return value.c_str();
-    else if constexpr (std::is_same_v<U, char *> || std::is_same_v<U, const char *>)
-        return static_cast<const char *>(value);
+    else if constexpr (std::is_pointer_v<U> && arg_kind_of<U>() == ZO_ARGK_STRING)
+        return reinterpret_cast<const char *>(value);
     else
         return const_cast<const void *>(static_cast<const volatile void *>(value));
 }
