@@ -506,11 +506,8 @@ static_assert(zo_spec_unflagged_plain(),
               "a flag check applies without flags: zo_spec_is_plain must look it up");
 
 constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
-    if (s->row < 0 || s->modifier[0] != '\0')
-        return false;
-    if (s->flags == 0)
-        return true;
-    return ((g_plain_index.keys[s->row] >> zo_spec_plain_key(s)) & 1) != 0;
+    return s->row >= 0 && s->modifier[0] == '\0' &&
+           (s->flags == 0 || ((g_plain_index.keys[s->row] >> zo_spec_plain_key(s)) & 1) != 0);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {
