@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /* The differential of the replay: one format and one argument list planned
- * at run time (zo_spec_plan over the kinds of the arguments) and replayed
- * over an array of them, against the C road of the same call. Each replay
+ * over the kinds of the arguments (zo_spec_plan_as), at run time and as
+ * zo.hpp plans while compiling, each plan replayed over an array of them,
+ * against the C road of the same call. Each replay
  * must give zo_vasprintf's return value, errno, text and warnings (the bytes
  * on descriptor 1); zo_plan_snprintf the very bytes zo_vsnprintf leaves in a
  * buffer of the same size, and zo_plan_store the text cut to the size, with
@@ -35,7 +36,8 @@ typedef struct s_case {
     t_judge_arg kinds[FUZZ_MAX_ARGS];
     t_fmt_arg args[FUZZ_MAX_ARGS + 1];
     t_plan plan;
-    uint8_t at_run_time; /* planned as the C functions take a call */
+    uint8_t at_run_time; /* 1: planned as the C functions take a call; 0: as zo.hpp
+                            plans while compiling */
     t_plan_step steps[STEPS_MAX];
     char *plan_warnings; /* what planning wrote on descriptor 1 */
     size_t plan_wlen;
@@ -52,40 +54,8 @@ typedef struct s_result {
     size_t wlen;
 } t_result;
 
-typedef struct s_known {
-    const char *what;
-    int (*holds)(const t_scan *scan);
-} t_known;
-
-static int has_emitted_star(const t_scan *scan) {
-    return scan->emitted_star;
-}
-
-/* Faults the differential finds on this tree, held back until they are
- * mended; FUZZ_CHECK_KNOWN=1 runs them as any other case. */
-static const t_known g_known[FUZZ_KNOWN_COUNT] = {
-    {"emitted specifications with '*' (%*%): no step for their '*' values", has_emitted_star},
-};
-
-/* The planner the C road's calls are planned by at run time: one that takes
- * warnings, formats cut short and a 32-bit %p as the C functions do, where
- * the tree has it (zo_spec_plan_as, at run time), else the one that refuses
- * them as zo.hpp does while compiling; *at_run_time says which. */
-template <class... A>
-static auto plan_as_c_road(int, uint8_t *at_run_time, A... a)
-    -> decltype(zo_spec_plan_as(a..., (uint8_t)1)) {
-    *at_run_time = 1;
-    return zo_spec_plan_as(a..., (uint8_t)1);
-}
-
-template <class... A> static t_plan plan_as_c_road(long, uint8_t *at_run_time, A... a) {
-    *at_run_time = 0;
-    return zo_spec_plan(a...);
-}
-
 static int g_stdout = -1; /* memory file on descriptor 1 */
 static int g_sink = -1;   /* memory file the descriptor calls write to */
-static int g_check_known; /* FUZZ_CHECK_KNOWN=1 */
 
 /* The kind zo.hpp gives each type of argument, and its value in a replay. */
 static t_judge_arg judge_arg(t_arg type) {
@@ -379,8 +349,8 @@ static void plan_case(t_case *c) {
         c->args[i] = replay_arg(c->scan.types[i], c->values[i]);
     }
     errno = ERRNO_BEFORE;
-    c->plan = plan_as_c_road(0, &c->at_run_time, c->format, c->kinds, (size_t)c->scan.count,
-                             c->steps, (uint32_t)STEPS_MAX);
+    c->plan = zo_spec_plan_as(c->format, c->kinds, (size_t)c->scan.count, c->steps, STEPS_MAX,
+                              c->at_run_time);
     c->plan_warnings = take_file(g_stdout, &c->plan_wlen);
     t_result none = {};
     if (errno != ERRNO_BEFORE)
@@ -389,17 +359,18 @@ static void plan_case(t_case *c) {
         fail(c, "zo_spec_plan", "a plan longer than the steps a format can hold", &none, &none);
 }
 
-/* A capacity one short of the plan gives no steps, and the same verdict. */
+/* A capacity one short of the plan gives no steps, the same verdict, and
+ * room enough for the plan: more than it takes where literal runs that
+ * meet could not be joined past the capacity. */
 static void check_too_long(const t_case *c) {
     if (c->plan.count == 0)
         return;
     t_plan_step *steps = (t_plan_step *)malloc(c->plan.count * sizeof *steps);
-    uint8_t at_run_time;
-    t_plan short_plan = plan_as_c_road(0, &at_run_time, c->format, c->kinds, (size_t)c->scan.count,
-                                       steps, c->plan.count - 1);
+    t_plan short_plan = zo_spec_plan_as(c->format, c->kinds, (size_t)c->scan.count, steps,
+                                        c->plan.count - 1, c->at_run_time);
     free(steps);
     t_result none = {};
-    if (short_plan.count != ZO_PLAN_TOO_LONG ||
+    if (short_plan.count != ZO_PLAN_TOO_LONG || short_plan.needed < c->plan.count ||
         short_plan.verdict.problem != c->plan.verdict.problem)
         fail(c, "zo_spec_plan", "a capacity one step short", &none, &none);
 }
@@ -427,46 +398,38 @@ static void check_planned(const t_case *c, const t_result *want) {
 }
 
 void fuzz_replay_init(void) {
-    const char *check = getenv("FUZZ_CHECK_KNOWN");
-    g_check_known = check && strcmp(check, "1") == 0;
     g_stdout = fuzz_catch_stdout();
     g_sink = fuzz_memory_file("zo-replay-sink");
 }
 
-/* Checked, a known fault names its format first: it may crash the replay.
- * The planner at run time comes with their mends, so it is checked on all. */
-static int held_back(const t_case *c, t_tally *tally) {
-    for (int k = 0; k < FUZZ_KNOWN_COUNT; k++) {
-        if (!g_known[k].holds(&c->scan) || c->at_run_time)
-            continue;
-        if (!g_check_known) {
-            tally->held[k]++;
-            return 1;
-        }
-        fprintf(stderr, "fuzz_replay: checking %s, argument seed %u:\n", g_known[k].what, c->seed);
-        show_bytes("format", c->format, strlen(c->format));
+/* One plan of the call and its replays. */
+static void plan_and_replay(t_case *c, const t_result *want, t_tally *tally) {
+    plan_case(c);
+    check_too_long(c);
+    t_plan_tally *counts = &tally->planned[c->at_run_time];
+    if (c->plan.verdict.problem != ZO_PROBLEM_NONE) {
+        check_refusal(c, want);
+        counts->refused[c->plan.verdict.problem % PROBLEMS]++;
+    } else {
+        check_planned(c, want);
+        check_dprintf(c, want);
+        check_bounded(c, want);
+        counts->agreed++;
     }
-    return 0;
+    free(c->plan_warnings);
 }
 
+/* Planned as the C functions take the call, then as zo.hpp plans it while
+ * compiling. */
 static void run_case(t_case *c, t_tally *tally) {
     t_result want;
     run_c_heap(c, &want);
     if (want.n < 0) /* a failed call gives no text: the empty one, for a replay */
         want.text = (char *)calloc(1, 1);
-    plan_case(c);
-    tally->at_run_time = c->at_run_time;
-    check_too_long(c);
-    if (c->plan.verdict.problem != ZO_PROBLEM_NONE) {
-        check_refusal(c, &want);
-        tally->refused[c->plan.verdict.problem % PROBLEMS]++;
-    } else if (!held_back(c, tally)) {
-        check_planned(c, &want);
-        check_dprintf(c, &want);
-        check_bounded(c, &want);
-        tally->agreed++;
-    }
-    free(c->plan_warnings);
+    c->at_run_time = 1;
+    plan_and_replay(c, &want, tally);
+    c->at_run_time = 0;
+    plan_and_replay(c, &want, tally);
     release(&want);
 }
 
@@ -489,7 +452,8 @@ void fuzz_replay_one(const uint8_t *data, size_t size, t_tally *tally) {
     free(format);
 }
 
-/* The problems a plan of a call whose arguments match may have. */
+/* The problems a plan of a call whose arguments match may have: while
+ * compiling, those of the C road that zo.hpp refuses; at run time, none. */
 static const char *problem_name(int problem) {
     switch (problem) {
     case ZO_PROBLEM_WARNING:
@@ -505,17 +469,17 @@ static const char *problem_name(int problem) {
     }
 }
 
-void fuzz_replay_report(const char *label, const t_tally *t) {
-    fprintf(stderr, "%s: %llu cases agreed, planned %s\n", label, t->agreed,
-            t->at_run_time ? "as the C functions take a call" : "as zo.hpp does while compiling");
-    if (t->skipped)
-        fprintf(stderr, "%s: %llu skipped as too slow\n", label, t->skipped);
+static void report_plans(const char *label, const char *how, const t_plan_tally *t) {
+    fprintf(stderr, "%s: %llu cases agreed, planned %s\n", label, t->agreed, how);
     for (int p = 0; p < PROBLEMS; p++)
         if (t->refused[p])
-            fprintf(stderr, "%s: %llu refused by the plan for %s, as the C road confirms\n", label,
-                    t->refused[p], problem_name(p));
-    for (int k = 0; k < FUZZ_KNOWN_COUNT; k++)
-        if (t->held[k])
-            fprintf(stderr, "%s: %llu held back, a known fault: %s\n", label, t->held[k],
-                    g_known[k].what);
+            fprintf(stderr, "%s: %llu refused, planned %s, for %s, as the C road confirms\n", label,
+                    t->refused[p], how, problem_name(p));
+}
+
+void fuzz_replay_report(const char *label, const t_tally *t) {
+    report_plans(label, "at run time", &t->planned[1]);
+    report_plans(label, "while compiling", &t->planned[0]);
+    if (t->skipped)
+        fprintf(stderr, "%s: %llu skipped as too slow\n", label, t->skipped);
 }

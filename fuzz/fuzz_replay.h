@@ -1,27 +1,28 @@
 /* SPDX-License-Identifier: MIT */
 /* The differential of the replay, shared by the libFuzzer target and the
- * counted run: a format planned at run time and replayed over an array of
- * its arguments, against the C road's zo_vasprintf and zo_vsnprintf. */
+ * counted run: a format planned at run time, and as zo.hpp plans it while
+ * compiling, replayed over an array of its arguments, against the C road's
+ * zo_vasprintf and zo_vsnprintf. */
 #ifndef FUZZ_REPLAY_H
 #define FUZZ_REPLAY_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-/* The known faults, each a kind of format that is held back unless the
- * environment holds FUZZ_CHECK_KNOWN=1. */
-enum { FUZZ_KNOWN_EMITTED_STAR, FUZZ_KNOWN_COUNT };
-
 enum { PROBLEMS = 16 }; /* room for every ZO_PROBLEM_* */
 
-/* What became of the inputs of a run. refused: by the plan's problem
- * (ZO_PROBLEM_*, a refusal the C road confirmed). */
-typedef struct s_tally {
+/* What became of the plans of one kind. refused: by the plan's problem
+ * (ZO_PROBLEM_*), each a refusal the C road confirmed. */
+typedef struct s_plan_tally {
     unsigned long long agreed;
-    unsigned long long skipped; /* too slow to run */
     unsigned long long refused[PROBLEMS];
-    unsigned long long held[FUZZ_KNOWN_COUNT];
-    uint8_t at_run_time; /* the plans were made as the C functions take a call */
+} t_plan_tally;
+
+/* What became of the inputs of a run: planned[1] at run time, planned[0]
+ * as while compiling. */
+typedef struct s_tally {
+    t_plan_tally planned[2];
+    unsigned long long skipped; /* too slow to run */
 } t_tally;
 
 void fuzz_replay_init(void);

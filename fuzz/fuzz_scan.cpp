@@ -85,9 +85,6 @@ static void note_spec(const t_spec *spec, t_scan *scan) {
         scan->cut_short = 1;
     if (spec->conv == 'p' && !is_wide(spec->modifier))
         scan->narrow_pointer = 1;
-    if (spec->conv != '\0' && fuzz_conv_arg(spec) == ARG_NONE &&
-        (spec->width_star || spec->precision_star))
-        scan->emitted_star = 1;
 }
 
 static int spec_needs(const t_spec *spec) {

@@ -34,7 +34,6 @@ typedef struct s_scan {
     int overflow;       /* a written width or precision passes INT_MAX: the call fails */
     int cut_short;      /* the format ends inside a specification */
     int narrow_pointer; /* a 'p' without a modifier that makes it 64 bits */
-    int emitted_star;   /* a '*' on a specification whose letter is the text */
 } t_scan;
 
 void fuzz_scan_spec(const char *at, t_spec *spec);
