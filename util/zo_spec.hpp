@@ -856,8 +856,8 @@ constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
  * functions are the events (offsets are bytes from the start of format):
  *
  *   void literal(size_t offset, size_t length)
- *                           a run of ordinary characters; a '{' that begins
- *                           no tag is a run of its own.
+ *                           a run of ordinary characters, '{' that begin
+ *                           no tag included.
  *   void tag(size_t offset, const t_fmt_tag &tag)
  *                           a colour tag of tag.length characters; with
  *                           tag.takes_int it takes one int argument.
@@ -883,16 +883,18 @@ constexpr t_fmt_spec zo_spec_parse(const char *at, t_fmt_warnings *w) {
  * as well.
  */
 
-/* The characters that end a run of ordinary ones, by direct index. */
+/* The characters that can end a run of ordinary ones, and the same by
+ * direct index. */
+constexpr char g_spec_stop_chars[] = {'%', '{', '\0'};
+
 typedef struct s_spec_stops {
     uint8_t at[256];
 } t_spec_stops;
 
 constexpr t_spec_stops zo_spec_index_stops() {
     t_spec_stops stops = {};
-    stops.at[(unsigned char)'%'] = 1;
-    stops.at[(unsigned char)'{'] = 1;
-    stops.at[0] = 1;
+    for (char c : g_spec_stop_chars)
+        stops.at[(unsigned char)c] = 1;
     return stops;
 }
 
@@ -902,10 +904,22 @@ constexpr bool zo_spec_ends_literal(char c) {
     return g_spec_stops.at[(unsigned char)c] != 0;
 }
 
-/* The format's terminator and its next '%' (or the terminator when none is
- * left), as last found: the terminator once per walk, the '%' again only
- * once the walk has passed it, so no byte is searched for either twice,
- * however many '{' stand before it. */
+/* at stands on a '{': a tag can begin there only when the character after
+ * it begins one of the tags' names. Any other '{' is ordinary, passed over
+ * without reading a tag. */
+constexpr bool zo_spec_may_begin_tag(const char *at) {
+    return g_tag_index.first[(unsigned char)at[1]] >= 0;
+}
+
+/* Whether the run of ordinary characters stops at at. */
+constexpr bool zo_spec_stops_run(const char *at) {
+    return zo_spec_ends_literal(*at) && (*at != '{' || zo_spec_may_begin_tag(at));
+}
+
+/* The portable search keeps the format's terminator and its next '%' (or
+ * the terminator when none is left), as last found: the terminator once per
+ * walk, the '%' again only once the walk has passed it, so no byte is
+ * searched for either twice, however many '{' stand before it. */
 typedef struct s_spec_scan {
     const char *percent;
     const char *end; /* null until a long run needs it */
@@ -926,33 +940,134 @@ inline const char *zo_spec_next_percent(const char *rest, t_spec_scan *scan) {
 #endif
 }
 
-/* The end of a long run that starts at rest, at run time: the C library's
- * vector searches, each '{' looked for only up to the next '%'. Not inline:
- * it is the rare case, and kept apart the compiler does not mistake the run
- * of a short constant format for one that goes past its end. */
-__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
-                                                                  t_spec_scan *scan) {
+/* The end of the run at s, at run time, in portable C: runs between
+ * conversions are mostly short and walked here; a long one goes to the C
+ * library's vector searches, each '{' looked for only up to the next '%'.
+ * Not inline: kept apart, the compiler does not mistake the run of a short
+ * constant format for one that goes past its end. */
+__attribute__((noinline)) inline const char *zo_spec_run_end_portable(const char *s,
+                                                                      t_spec_scan *scan) {
+    enum { ZO_SHORT_RUN = 16 };
+    for (const char *at = s; at < s + ZO_SHORT_RUN; at++)
+        if (zo_spec_stops_run(at))
+            return at;
+    const char *rest = s + ZO_SHORT_RUN;
     if (scan->percent < rest)
         scan->percent = zo_spec_next_percent(rest, scan);
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
-    return brace ? brace : scan->percent;
+    for (const char *at = rest;; at++) {
+        at = (const char *)memchr(at, '{', (size_t)(scan->percent - at));
+        if (!at)
+            return scan->percent;
+        if (zo_spec_may_begin_tag(at))
+            return at;
+    }
 }
 
-/* Length of the run of ordinary characters at s. Runs between conversions
- * are mostly short and cheaper to walk here; at run time a long one goes to
- * the C library's vector searches, so the cost of a long format is linear. */
-constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
-    enum { ZO_SHORT_RUN = 16 };
-    for (size_t n = 0; n < ZO_SHORT_RUN; n++)
-        if (zo_spec_ends_literal(s[n]))
-            return n;
+/* A byte is a stop character when its high four bits are what this table
+ * holds for its low four; 1, which no high four bits are, where none is.
+ * This asks one table look-up and one comparison of a vector search, for
+ * any number of stop characters, as long as no two share their low four
+ * bits. */
+typedef struct s_spec_nibbles {
+    alignas(32) char high[32]; /* twice over: once for each half of a vector */
+} t_spec_nibbles;
+
+constexpr t_spec_nibbles zo_spec_index_nibbles() {
+    t_spec_nibbles nibbles = {};
+    for (char &high : nibbles.high)
+        high = 1;
+    for (char c : g_spec_stop_chars)
+        for (int half = 0; half < 32; half += 16)
+            nibbles.high[half + ((unsigned char)c & 15)] = (char)((unsigned char)c & 0xf0);
+    return nibbles;
+}
+
+constexpr t_spec_nibbles g_spec_nibbles = zo_spec_index_nibbles();
+
+/* The table tells the stops from every other byte: a byte past 127 looks
+ * up 0 (as the vector look-up gives), never its high bits. */
+constexpr bool zo_spec_nibbles_tell_stops() {
+    for (int c = 0; c < 256; c++) {
+        char looked_up = c > 127 ? 0 : g_spec_nibbles.high[c & 15];
+        if ((looked_up == (char)(c & 0xf0)) != zo_spec_ends_literal((char)c))
+            return false;
+    }
+    return true;
+}
+
+static_assert(zo_spec_nibbles_tell_stops(), "two stop characters share their low four bits");
+
+/* On x86-64 the run's end is found in one pass, 64 bytes at a time, by
+ * AVX2 when the processor has it (asked at each search, a load and a
+ * test). A block is read from its aligned start, so a read never
+ * crosses into a page the format does not reach; the bytes before s and
+ * after the terminator play no part. ZO_PORTABLE_SEARCH leaves the portable
+ * search alone. */
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZO_PORTABLE_SEARCH)
+#define ZO_SPEC_VECTOR_SEARCH 1
+
+typedef char t_spec_half __attribute__((vector_size(32), aligned(32), may_alias));
+
+/* -1 in each byte of bytes that is a stop character, 0 elsewhere. */
+__attribute__((target("avx2"), always_inline)) inline t_spec_half
+zo_spec_half_hits(t_spec_half bytes) {
+    t_spec_half table = *(const t_spec_half *)g_spec_nibbles.high;
+    return (t_spec_half)((bytes & (char)0xf0) == __builtin_ia32_pshufb256(table, bytes));
+}
+
+/* One bit per stop character of the aligned 32 bytes at half. */
+__attribute__((target("avx2"), no_sanitize("address"), always_inline)) inline uint32_t
+zo_spec_half_stops(const char *half) {
+    return (uint32_t)__builtin_ia32_pmovmskb256(zo_spec_half_hits(*(const t_spec_half *)half));
+}
+
+/* Each half is read only once the one before it held no stop, as the format
+ * may end there: memory checkers see no read of bytes that belong to
+ * nothing. */
+__attribute__((noinline, target("avx2"), no_sanitize("address"))) inline const char *
+zo_spec_run_end_vector(const char *s) {
+    enum { ZO_HALF = 32 };
+    uintptr_t skip = (uintptr_t)s % ZO_HALF;
+    const char *half = s - skip;
+    uint32_t stops = zo_spec_half_stops(half) >> skip << skip;
+    for (;;) {
+        for (; stops; stops &= stops - 1) {
+            const char *at = half + __builtin_ctz(stops);
+            if (*at != '{' || zo_spec_may_begin_tag(at))
+                return at;
+        }
+        do
+            half += ZO_HALF;
+        while (!(stops = zo_spec_half_stops(half)));
+    }
+}
+
+inline bool zo_spec_has_vector_search() {
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+/* The end of the run at s at run time: the vector search where there is
+ * one, the portable one otherwise. */
+inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
+#ifdef ZO_SPEC_VECTOR_SEARCH
+    if (zo_spec_has_vector_search())
+        return zo_spec_run_end_vector(s);
+#endif
+    return zo_spec_run_end_portable(s, scan);
+}
+
+/* Length of the run of ordinary characters at s (0 when s stops it). The
+ * run passes over every '{' that cannot begin a tag, so a template full of
+ * them is one run. */
+constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
     if (__builtin_is_constant_evaluated()) {
-        size_t n = ZO_SHORT_RUN;
-        while (!zo_spec_ends_literal(s[n]))
+        size_t n = 0;
+        while (!zo_spec_stops_run(s + n))
             n++;
         return n;
     }
-    return (size_t)(zo_spec_long_run_end(s + ZO_SHORT_RUN, scan) - s);
+    return (size_t)(zo_spec_run_end(s, scan) - s);
 }
 
 /* The warnings of a plain specification: none. */
@@ -1006,7 +1121,8 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             at += 1 + length;
             continue;
         }
-        size_t length = 1;
+        // A '{' that begins no tag is the first character of a run.
+        size_t length = 0;
         if (c == '{') {
             t_fmt_tag tag = zo_spec_read_tag(at);
             if (tag.row >= 0) {
@@ -1014,9 +1130,9 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 at += tag.length;
                 continue;
             }
-        } else {
-            length = zo_spec_literal_len(at, &scan);
+            length = 1;
         }
+        length += zo_spec_run_len(at + length, &scan);
         h->literal((size_t)(at - format), length);
         at += length;
     }
@@ -1276,7 +1392,7 @@ typedef struct s_planner {
     constexpr bool stopped() const {
         return judge.stopped();
     }
-    /* Runs that meet (a '{' that begins no tag is a run of its own) are one. */
+    /* Runs that meet (around a "%%") are one. */
     constexpr void literal(size_t offset, size_t length) {
         judge.literal(offset, length);
         if (count > 0 && count <= capacity) {
