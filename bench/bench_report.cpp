@@ -149,8 +149,9 @@ static void put_tables(std::ostream &out, const t_medians &m, const std::vector<
         if (!row.scaling)
             put_row(out, m, row, g_lib_names, false);
     put(out,
-        "\nInto a %d-byte buffer: zo_snprintf, snprintf, fmt::format_to_n, stbsp_snprintf (ns).",
-        BENCH_BUFFER);
+        "\nInto a %d-byte buffer (literal_4K: %d bytes, which hold it): zo_snprintf, snprintf,\n"
+        "fmt::format_to_n, stbsp_snprintf, zo::format_to_n, fmt::format_to compiled (ns).",
+        BENCH_BUFFER, BENCH_BUFFER_LONG);
     put_header(out, "workload", "ns");
     for (const t_row &row : rows)
         if (row.bounded[LIB_ZO])
@@ -202,13 +203,14 @@ static void put_ratio_target(std::ostream &out, const t_ratios &r, const t_row *
         put_verdict(out, what, row->name.c_str(), ratio, limit);
 }
 
-// Ahead of a peer on every row that has the call: the worst ratio decides.
+// Ahead of a peer on every row that has the call: the worst ratio of lib
+// over peer decides.
 static void put_ahead_target(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows,
-                             const char *const *names, int peer, const char *what) {
+                             const char *const *names, int lib, int peer, const char *what) {
     double worst = -1;
     const t_row *where = nullptr;
     for (const t_row &row : rows) {
-        double ratio = paired_ratio(r, row, names, LIB_ZO, peer);
+        double ratio = paired_ratio(r, row, names, lib, peer);
         if (ratio > worst) {
             worst = ratio;
             where = &row;
@@ -220,17 +222,38 @@ static void put_ahead_target(std::ostream &out, const t_ratios &r, const std::ve
     put_verdict(out, worst_of.c_str(), where->name.c_str(), worst, 1.0);
 }
 
+// zo's time over the C library's on a row of the scaling series, from the
+// medians (those rows are not paired).
+static void put_median_target(std::ostream &out, const t_medians &m, const t_row *row, double limit,
+                              const char *what) {
+    if (!row)
+        return;
+    double ratio = ratio_or_none(median_of(m, *row, LIB_ZO), median_of(m, *row, LIB_LIBC));
+    if (ratio >= 0)
+        put_verdict(out, what, row->name.c_str(), ratio, limit);
+}
+
 static void put_targets(std::ostream &out, const t_medians &m, const t_ratios &r,
                         const std::vector<t_row> &rows) {
     for (const char *name : {"log_line", "int_mix"})
-        put_ratio_target(out, r, find_row(rows, name), g_lib_names, LIB_LIBC, 0.5,
+        put_ratio_target(out, r, find_row(rows, name), g_lib_names, LIB_LIBC, 0.45,
                          "zo_asprintf/asprintf");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_FMT, "zo/fmt");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_STB, "zo/stb");
     for (const char *name : {"log_line", "int_mix"})
-        put_ratio_target(out, r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.5,
+        put_ratio_target(out, r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.45,
                          "zo_snprintf/snprintf");
-    put_ahead_target(out, r, rows, g_bounded_names, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_FMT, "zo/fmt");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_STB, "zo/stb");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_FMT, "zo_snprintf/format_to_n");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    put_ratio_target(out, r, find_row(rows, "literal_4K"), g_bounded_names, LIB_LIBC, 1.0,
+                     "zo_snprintf/snprintf");
+    put_median_target(out, m, find_row(rows, "brace_1M"), 2.0, "zo_asprintf/asprintf");
+    put_growth(out, m, rows, "brace_100K", "brace_1M", 10.24 * 1.25);
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
+                     "zo::format/fmt::format(FMT_COMPILE)");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
+                     "zo::format_to_n/fmt::format_to(FMT_COMPILE)");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT, "zo::format/fmt::format");
     put_growth(out, m, rows, "lit_1K", "lit_64K", 80.0);
     put_growth(out, m, rows, "lit_4K", "lit_256K", 80.0);
     put_growth(out, m, rows, "width_1000", "width_1000000", 1000.0 * 1.25);
@@ -267,8 +290,9 @@ static std::vector<t_summary_line> summary_lines(const t_medians &m, const t_rat
 static void put_summary(std::ostream &out, const std::vector<t_summary_line> &lines) {
     put(out,
         "\nzo's time over each peer's (below 1: zo is faster), median of paired rounds;\n"
-        "/buffer: into a %d-byte buffer; lit_, width_ and brace_ rows: ratio of medians\n",
-        BENCH_BUFFER);
+        "/buffer: into a %d-byte buffer (literal_4K: %d bytes); lit_, width_ and brace_\n"
+        "rows: ratio of medians\n",
+        BENCH_BUFFER, BENCH_BUFFER_LONG);
     put(out, "%-20s", "workload");
     for (int lib = 0; lib < LIB_COUNT; lib++)
         if (lib != LIB_ZO)
