@@ -89,8 +89,8 @@ constexpr bool zo_spec_stops_run(const char *at) {
  * walk, the '%' again only once the walk has passed it, so no byte is
  * searched for either twice, however many '{' stand before it. */
 typedef struct s_spec_scan {
-    const char *percent;
-    const char *end; /* null until a long run needs it */
+    const char *percent; /* null until a long run needs it */
+    const char *end;     /* null until a long run needs it */
 } t_spec_scan;
 
 /* The next '%' at or after rest, or the terminator. glibc's strchrnul finds
@@ -108,21 +108,15 @@ inline const char *zo_spec_next_percent(const char *rest, t_spec_scan *scan) {
 #endif
 }
 
-/* The end of the run at s, at run time, in portable C: runs between
- * conversions are mostly short and walked here; a long one goes to the C
- * library's vector searches, each '{' looked for only up to the next '%'.
- * Not inline: kept apart, the compiler does not mistake the run of a short
- * constant format for one that goes past its end. */
+/* The end of the run at s, at run time, in portable C: the C library's
+ * vector searches, each '{' looked for only up to the next '%'. Not inline:
+ * kept apart, the compiler does not mistake the run of a short constant
+ * format for one that goes past its end. */
 __attribute__((noinline)) inline const char *zo_spec_run_end_portable(const char *s,
                                                                       t_spec_scan *scan) {
-    enum { ZO_SHORT_RUN = 16 };
-    for (const char *at = s; at < s + ZO_SHORT_RUN; at++)
-        if (zo_spec_stops_run(at))
-            return at;
-    const char *rest = s + ZO_SHORT_RUN;
-    if (scan->percent < rest)
-        scan->percent = zo_spec_next_percent(rest, scan);
-    for (const char *at = rest;; at++) {
+    if (!scan->percent || scan->percent < s)
+        scan->percent = zo_spec_next_percent(s, scan);
+    for (const char *at = s;; at++) {
         at = (const char *)memchr(at, '{', (size_t)(scan->percent - at));
         if (!at)
             return scan->percent;
@@ -230,15 +224,25 @@ inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
 
 /* Length of the run of ordinary characters at s (0 when s stops it). The
  * run passes over every '{' that cannot begin a tag, so a template full of
- * them is one run. */
+ * them is one run. Runs between conversions are mostly short and cheaper to
+ * walk here; at run time a long one goes to a search that takes many bytes
+ * at a time, so the cost of a long format is linear. */
 constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
+    enum { ZO_SHORT_RUN = 16 };
+    size_t n = 0;
+    while (n < ZO_SHORT_RUN && !zo_spec_ends_literal(s[n]))
+        n++;
+    if (n < ZO_SHORT_RUN) {
+        if (s[n] != '{' || zo_spec_may_begin_tag(s + n))
+            return n;
+        n++; // a '{' that begins no tag: the run goes on after it
+    }
     if (__builtin_is_constant_evaluated()) {
-        size_t n = 0;
         while (!zo_spec_stops_run(s + n))
             n++;
         return n;
     }
-    return (size_t)(zo_spec_run_end(s, scan) - s);
+    return (size_t)(zo_spec_run_end(s + n, scan) - s);
 }
 
 /* The warnings of a plain specification: none. */
@@ -281,7 +285,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
-    t_spec_scan scan = {format, nullptr};
+    t_spec_scan scan = {nullptr, nullptr};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {
@@ -295,7 +299,6 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             at += 1 + length;
             continue;
         }
-        // A '{' that begins no tag is the first character of a run.
         size_t length = 0;
         if (c == '{') {
             t_fmt_tag tag = zo_spec_read_tag(at);
@@ -304,9 +307,11 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 at += tag.length;
                 continue;
             }
-            length = 1;
+            // A '{' that begins no tag is the first character of a run.
+            length = 1 + zo_spec_run_len(at + 1, &scan);
+        } else {
+            length = zo_spec_run_len(at, &scan);
         }
-        length += zo_spec_run_len(at + length, &scan);
         h->literal((size_t)(at - format), length);
         at += length;
     }

@@ -20,8 +20,14 @@ const char *defined_end(const char *s) {
 }
 
 const char *portable_end(const char *s) {
-    t_spec_scan scan = {s, nullptr};
+    t_spec_scan scan = {nullptr, nullptr};
     return zo_spec_run_end_portable(s, &scan);
+}
+
+// The walk's own: a few characters at a time, then the search it takes.
+const char *walked_end(const char *s) {
+    t_spec_scan scan = {nullptr, nullptr};
+    return s + zo_spec_run_len(s, &scan);
 }
 
 // Every search this build has, by name, for the messages.
@@ -32,7 +38,8 @@ struct t_search {
 
 std::vector<t_search> searches() {
     std::vector<t_search> all = {
-        {"portable", portable_end}
+        {"portable", portable_end},
+        {"walk",     walked_end  }
     };
 #ifdef ZO_SPEC_VECTOR_SEARCH
     if (zo_spec_has_vector_search())
