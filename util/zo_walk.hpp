@@ -18,8 +18,8 @@
  * functions are the events (offsets are bytes from the start of format):
  *
  *   void literal(size_t offset, size_t length)
- *                           a run of ordinary characters, '{' that begin
- *                           no tag included.
+ *                           a run of ordinary characters, which a '{' that
+ *                           begins no tag may start or stand in.
  *   void tag(size_t offset, const t_fmt_tag &tag)
  *                           a colour tag of tag.length characters; with
  *                           tag.takes_int it takes one int argument.
@@ -222,27 +222,30 @@ inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
     return zo_spec_run_end_portable(s, scan);
 }
 
-/* Length of the run of ordinary characters at s (0 when s stops it). The
- * run passes over every '{' that cannot begin a tag, so a template full of
- * them is one run. Runs between conversions are mostly short and cheaper to
- * walk here; at run time a long one goes to a search that takes many bytes
- * at a time, so the cost of a long format is linear. */
-constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
-    enum { ZO_SHORT_RUN = 16 };
-    size_t n = 0;
-    while (n < ZO_SHORT_RUN && !zo_spec_ends_literal(s[n]))
-        n++;
-    if (n < ZO_SHORT_RUN) {
-        if (s[n] != '{' || zo_spec_may_begin_tag(s + n))
-            return n;
-        n++; // a '{' that begins no tag: the run goes on after it
-    }
+/* Length of the run of ordinary characters at s (0 when s stops it), with
+ * no short scan first: at compile time a byte at a time, at run time a
+ * search that takes many bytes at a time, so the cost of a long format is
+ * linear. */
+constexpr size_t zo_spec_long_run_len(const char *s, t_spec_scan *scan) {
     if (__builtin_is_constant_evaluated()) {
+        size_t n = 0;
         while (!zo_spec_stops_run(s + n))
             n++;
         return n;
     }
-    return (size_t)(zo_spec_run_end(s + n, scan) - s);
+    return (size_t)(zo_spec_run_end(s, scan) - s);
+}
+
+/* Length of the run of ordinary characters at s (0 when s stops it). Runs
+ * between conversions are mostly short and cheaper to walk here, to the
+ * first '%', '{' or terminator; a longer one goes on to the long search,
+ * which passes over every '{' that cannot begin a tag. */
+constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
+    enum { ZO_SHORT_RUN = 16 };
+    for (size_t n = 0; n < ZO_SHORT_RUN; n++)
+        if (zo_spec_ends_literal(s[n]))
+            return n;
+    return ZO_SHORT_RUN + zo_spec_long_run_len(s + ZO_SHORT_RUN, scan);
 }
 
 /* The warnings of a plain specification: none. */
@@ -307,8 +310,9 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 at += tag.length;
                 continue;
             }
-            // A '{' that begins no tag is the first character of a run.
-            length = 1 + zo_spec_run_len(at + 1, &scan);
+            // A '{' that begins no tag starts a run; the long search goes
+            // on over the text and any more of them, as a template has.
+            length = 1 + zo_spec_long_run_len(at + 1, &scan);
         } else {
             length = zo_spec_run_len(at, &scan);
         }

@@ -24,10 +24,10 @@ const char *portable_end(const char *s) {
     return zo_spec_run_end_portable(s, &scan);
 }
 
-// The walk's own: a few characters at a time, then the search it takes.
+// The walk's own road to the search this build takes.
 const char *walked_end(const char *s) {
     t_spec_scan scan = {nullptr, nullptr};
-    return s + zo_spec_run_len(s, &scan);
+    return s + zo_spec_long_run_len(s, &scan);
 }
 
 // Every search this build has, by name, for the messages.
@@ -97,7 +97,8 @@ TEST(FmtRuns, NoSearchReadsIntoTheNextPage) {
     munmap(map, 2 * page);
 }
 
-// The walk hands a '{' that begins no tag to the run it stands in.
+// A '{' that begins no tag starts a run, or stands in a long one, which the
+// long search reads; a short run stops at it (a tag may follow).
 TEST(FmtRuns, BracesThatBeginNoTagStayInTheirRun) {
     struct t_runs {
         std::string said;
@@ -126,7 +127,7 @@ TEST(FmtRuns, BracesThatBeginNoTagStayInTheirRun) {
     } cases[] = {
         {"{",                                          "L0+1 E1"        },
         {"{\"id\": 7, \"on\": 12} {\"id\": 8}",        "L0+29 E29"      },
-        {"a{{red}",                                    "L0+2 T2 E7"     },
+        {"a{{red}",                                    "L0+1 L1+1 T2 E7"},
         {"{%d{",                                       "L0+1 S1 L3+1 E4"},
         {"{rex}{red}",                                 "L0+5 T5 E10"    },
         {"0123456789abcdefghij{x}0123456789{ab}{eoc}", "L0+37 T37 E42"  },
