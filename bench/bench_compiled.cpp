@@ -91,7 +91,7 @@ static const t_compiled_row g_compiled_rows[] = {
     {"log_line",         CALLS(log_line, t_log_formats),          BOUNDED(log_line, t_log_formats)},
     {"int_mix",          CALLS(int_mix, t_mix_formats),           BOUNDED(int_mix, t_mix_formats)},
     {"strings_short",    CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
-    {"strings_1K",       CALLS(three_strings, t_strings_formats), NO_BOUNDED},
+    {"strings_1K",       CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
     {"literal_4K",       CALLS(no_argument, t_literal_formats),   BOUNDED(no_argument, t_literal_formats)},
     {"string_1M",        CALLS(one_string, t_string_formats),     NO_BOUNDED},
     {"string_1020_1040", CALLS(string_suffix, t_string_formats),  NO_BOUNDED},

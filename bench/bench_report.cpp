@@ -149,8 +149,10 @@ static void put_tables(std::ostream &out, const t_medians &m, const std::vector<
         if (!row.scaling)
             put_row(out, m, row, g_lib_names, false);
     put(out,
-        "\nInto a %d-byte buffer (literal_4K: %d bytes, which hold it): zo_snprintf, snprintf,\n"
-        "fmt::format_to_n, stbsp_snprintf, zo::format_to_n, fmt::format_to compiled (ns).",
+        "\nInto a %d-byte buffer (strings_1K, literal_4K: %d bytes, which hold them): "
+        "zo_snprintf,\n"
+        "snprintf, fmt::format_to_n, stbsp_snprintf, zo::format_to_n, fmt::format_to compiled "
+        "(ns).",
         BENCH_BUFFER, BENCH_BUFFER_LONG);
     put_header(out, "workload", "ns");
     for (const t_row &row : rows)
@@ -290,8 +292,8 @@ static std::vector<t_summary_line> summary_lines(const t_medians &m, const t_rat
 static void put_summary(std::ostream &out, const std::vector<t_summary_line> &lines) {
     put(out,
         "\nzo's time over each peer's (below 1: zo is faster), median of paired rounds;\n"
-        "/buffer: into a %d-byte buffer (literal_4K: %d bytes); lit_, width_ and brace_\n"
-        "rows: ratio of medians\n",
+        "/buffer: into a %d-byte buffer (strings_1K, literal_4K: %d bytes); lit_, width_\n"
+        "and brace_ rows: ratio of medians\n",
         BENCH_BUFFER, BENCH_BUFFER_LONG);
     put(out, "%-20s", "workload");
     for (int lib = 0; lib < LIB_COUNT; lib++)

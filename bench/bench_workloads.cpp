@@ -175,6 +175,8 @@ static void add_workloads(std::vector<t_row> &rows, int devnull) {
     rows.push_back(r);
     longer.name = "strings_1K";
     longer.str = prose(1024);
+    longer.buffer = BENCH_BUFFER_LONG;
+    SET_BOUNDED_CALLS(longer, three_strings);
     rows.push_back(longer);
 
     r = new_row("literal_4K", t_literal_formats::zo, t_literal_formats::zo, t_literal_formats::fmt);
