@@ -313,6 +313,33 @@ static void put_summary(std::ostream &out, const std::vector<t_summary_line> &li
     }
 }
 
+static void put_ratio_in(std::ostream &out, double ratio, int width) {
+    if (ratio < 0)
+        put(out, " %*s", width, "-");
+    else
+        put(out, " %*.2f", width, ratio);
+}
+
+// The checked calls against {fmt}'s compiled formats, row by row, in both
+// forms: the whole text, and into a char buffer.
+static void put_compiled(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows) {
+    put(out,
+        "\nzo.hpp's time over FMT_COMPILE's (below 1: zo.hpp is faster), median of paired rounds\n"
+        "%-20s %14s %18s\n",
+        "workload", "zo::format/", "zo::format_to_n/");
+    put(out, "%-20s %14s %18s\n", "", "fmt::format", "fmt::format_to");
+    for (const t_row &row : rows) {
+        double whole = paired_ratio(r, row, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
+        double into = paired_ratio(r, row, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
+        if (whole < 0 && into < 0)
+            continue;
+        put(out, "%-20s", row.name.c_str());
+        put_ratio_in(out, whole, 14);
+        put_ratio_in(out, into, 18);
+        put(out, "\n");
+    }
+}
+
 // A value for gnuplot, which reads NaN as a missing one.
 static void put_number(std::ostream &out, const char *format, double value) {
     if (value < 0)
@@ -395,6 +422,7 @@ void report_run_and_print(const std::vector<t_row> &rows, const char *out_dir) {
     std::vector<t_summary_line> lines = summary_lines(medians, ratios, rows);
     std::ostringstream summary;
     put_summary(summary, lines);
+    put_compiled(summary, ratios, rows);
     summary << "\n";
     put_targets(summary, medians, ratios, rows);
     fputs(summary.str().c_str(), stdout);
