@@ -30,6 +30,10 @@ has_clangxx() {
     has_command "$clangxx"
 }
 
+has_file() {
+    [ -e "$1" ]
+}
+
 # A header counts as installed when the C++ compiler finds it.
 has_header() {
     has_cxx && printf '#include <%s>\n' "$1" | "$cxx" -x c++ -E - >/dev/null 2>&1
@@ -54,6 +58,7 @@ rows=(
     "test          has_command   pkg-config            pkgconf"
     "test          has_command   groff                 groff-base"
     "test          has_command   man                   man-db"
+    "test          has_file      /etc/protocols        netbase"
     "test-sanitize has_command   valgrind              valgrind"
     "fuzz          has_clangxx   -                     clang"
     "fuzz          has_libfuzzer -                     libclang-rt-14-dev"
