@@ -84,13 +84,16 @@ constexpr bool zo_spec_stops_run(const char *at) {
     return zo_spec_ends_literal(*at) && (*at != '{' || zo_spec_may_begin_tag(at));
 }
 
-/* The portable search keeps the format's terminator and its next '%' (or
- * the terminator when none is left), as last found: the terminator once per
- * walk, the '%' again only once the walk has passed it, so no byte is
- * searched for either twice, however many '{' stand before it. */
+/* What the walk's searches keep from one run to the next. The portable one
+ * keeps the format's terminator and its next '%' (or the terminator when
+ * none is left), as last found: the terminator once per walk, the '%' again
+ * only once the walk has passed it, so no byte is searched for either
+ * twice, however many '{' stand before it. The vector search keeps whether
+ * the processor has it, asked once per walk. */
 typedef struct s_spec_scan {
     const char *percent; /* null until a long run needs it */
     const char *end;     /* null until a long run needs it */
+    int8_t vector;       /* 0 until asked; 1: the vector search runs here, -1: not */
 } t_spec_scan;
 
 /* The next '%' at or after rest, or the terminator. glibc's strchrnul finds
@@ -162,14 +165,16 @@ constexpr bool zo_spec_nibbles_tell_stops() {
 
 static_assert(zo_spec_nibbles_tell_stops(), "two stop characters share their low four bits");
 
-/* On x86-64 the run's end is found in one pass, 64 bytes at a time, by
- * AVX2 when the processor has it (asked at each search, a load and a
- * test). A block is read from its aligned start, so a read never
- * crosses into a page the format does not reach; the bytes before s and
- * after the terminator play no part. ZO_PORTABLE_SEARCH leaves the portable
- * search alone. */
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZO_PORTABLE_SEARCH)
+/* On x86-64 with glibc the run's end is found in one pass, 32 bytes at a
+ * time, by AVX2 when the processor has it and the system lets it be used
+ * (glibc's record of the processor, asked once per walk). A block is read from its aligned start,
+ * so a read never crosses into a page the format does not reach; the bytes before s and after the
+ * terminator play no part. ZO_PORTABLE_SEARCH leaves the portable search alone. */
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__) &&                              \
+    !defined(ZO_PORTABLE_SEARCH) && __has_include(<sys/platform/x86.h>)
 #define ZO_SPEC_VECTOR_SEARCH 1
+
+#include <sys/platform/x86.h>
 
 typedef char t_spec_half __attribute__((vector_size(32), aligned(32), may_alias));
 
@@ -208,15 +213,17 @@ zo_spec_run_end_vector(const char *s) {
 }
 
 inline bool zo_spec_has_vector_search() {
-    return __builtin_cpu_supports("avx2");
+    return CPU_FEATURE_ACTIVE(AVX2);
 }
 #endif
 
 /* The end of the run at s at run time: the vector search where there is
  * one, the portable one otherwise. */
-inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
+__attribute__((noinline)) inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
 #ifdef ZO_SPEC_VECTOR_SEARCH
-    if (zo_spec_has_vector_search())
+    if (!scan->vector)
+        scan->vector = zo_spec_has_vector_search() ? 1 : -1;
+    if (scan->vector > 0)
         return zo_spec_run_end_vector(s);
 #endif
     return zo_spec_run_end_portable(s, scan);
@@ -288,7 +295,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
-    t_spec_scan scan = {nullptr, nullptr};
+    t_spec_scan scan = {nullptr, nullptr, 0};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {

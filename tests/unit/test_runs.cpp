@@ -20,13 +20,13 @@ const char *defined_end(const char *s) {
 }
 
 const char *portable_end(const char *s) {
-    t_spec_scan scan = {nullptr, nullptr};
+    t_spec_scan scan = {nullptr, nullptr, 0};
     return zo_spec_run_end_portable(s, &scan);
 }
 
 // The walk's own road to the search this build takes.
 const char *walked_end(const char *s) {
-    t_spec_scan scan = {nullptr, nullptr};
+    t_spec_scan scan = {nullptr, nullptr, 0};
     return s + zo_spec_long_run_len(s, &scan);
 }
 
