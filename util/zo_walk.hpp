@@ -174,7 +174,16 @@ static_assert(zo_spec_nibbles_tell_stops(), "two stop characters share their low
     !defined(ZO_PORTABLE_SEARCH) && __has_include(<sys/platform/x86.h>)
 #define ZO_SPEC_VECTOR_SEARCH 1
 
+// glibc's header spells bool as C does, which strict C++ under Clang lacks.
+#if defined(__cplusplus) && !defined(_Bool)
+#define _Bool bool
+#define ZO_SPEC_BOOL_SPELLED
+#endif
 #include <sys/platform/x86.h>
+#ifdef ZO_SPEC_BOOL_SPELLED
+#undef _Bool
+#undef ZO_SPEC_BOOL_SPELLED
+#endif
 
 typedef char t_spec_half __attribute__((vector_size(32), aligned(32), may_alias));
 
