@@ -148,10 +148,20 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
 }
 
 /* A number's sign and digits with no field around them, written in place,
- * or through a buffer when a fixed buffer cuts them: a field of no width. */
+ * or through a buffer when a fixed buffer cuts them: zo_fmt_number of a
+ * field of no width, without its layout's tests. */
 void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
-    t_fmt_spec bare = {};
-    zo_fmt_number(t, &bare, rule, magnitude, sign);
+    uint32_t count = zo_fmt_digit_count(magnitude, rule);
+    size_t len = count + (sign != '\0');
+    if (zo_fmt_text_reserve_field(t, len) < len) {
+        zo_fmt_number_laid_out(t, &ZO_FMT_NO_FIELD, rule, magnitude, sign);
+        return;
+    }
+    char *at = t->data + t->len;
+    t->len += len;
+    if (sign)
+        *at++ = sign;
+    zo_fmt_digits(at + count, magnitude, rule);
 }
 
 /* Always an int, whatever the modifier: h and hh do not narrow, l does not

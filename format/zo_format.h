@@ -33,6 +33,9 @@ t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
 
+/* The record of a specification of no width, flag or precision. */
+constexpr t_fmt_spec ZO_FMT_NO_FIELD = {};
+
 const t_conv *zo_fmt_row(char conv);
 /* The field of one valid specification into t, its argument given or taken
  * from the list. */
@@ -77,9 +80,11 @@ static inline size_t zo_fmt_string_len(const t_fmt_spec *s, const char *arg) {
     return strlen(arg ? arg : "NULL");
 }
 
-/* Inline: strings are most of what a log line holds, and the walk writes
- * them without a call. A string row has no '#' form. */
-static inline void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
+/* Inline, in the walk and the replay alike: strings are most of what a log
+ * line holds, and they are written without a call. A string row has no '#'
+ * form. */
+__attribute__((always_inline)) static inline void
+zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
     zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, ZO_ALT_NONE);
 }
 

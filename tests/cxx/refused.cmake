@@ -70,6 +70,9 @@ zo_case(hp_of_pointer p_shows_32_bits_use_lp "" [[zo::print("%#hp\n", &x)]])
 zo_case(lp_of_long argument_is_not_an_object_pointer "position<1>" [[zo::print("%lp\n", 1L)]])
 zo_case(lp_of_function argument_is_not_an_object_pointer "position<1>" [[zo::print("%lp\n", +[] {})]])
 zo_case(pointers - "" [[zo::print("%lp %llp %#20jp %lp\n", &x, buf, "text", static_cast<const void *>(&x))]])
+zo_case(volatile_pointers - "" [[volatile char vbuf[4] = {}; const volatile int cv = 0; zo::print("%lp %lp\n", vbuf, &cv)]])
+zo_case(s_of_volatile_chars argument_is_not_a_string "position<1>" [[volatile char vbuf[4] = {}; zo::print("%s\n", vbuf)]])
+zo_case(d_of_volatile_pointer argument_is_not_an_integer "position<1>" [[const volatile int cv = 0; zo::print("%d\n", &cv)]])
 
 # Formats the run-time engine fails or that end inside a specification.
 zo_case(width_past_int_max width_or_precision_does_not_fit_an_int "" [[zo::print("%2147483648d\n", 1)]])

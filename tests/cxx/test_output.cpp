@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SAME("%s|%.2s|%8.3s|%-6s|%.0s", "hello", "hello", "abcdef", "ab", "whole"),
                       SAME("%s %S %ls", static_cast<const char *>(nullptr), "wide", "narrow"),
                       SAME("[%s]", g_chars), LIKE("[%s]", std::string("str"), "str"),
+                      SAME("[%s|%s|%.2s]", reinterpret_cast<const unsigned char *>("bytes"),
+                           reinterpret_cast<signed char *>(g_chars),
+                           reinterpret_cast<unsigned char *>(g_chars)),
                       LIKE("[%-8s]", std::string_view("abcdef").substr(1, 3), "bcd"),
                       // 255 characters and the terminator fill the stack copy; 256 go to the heap.
                       LIKE("[%s]", view_of(255), copy_of(255).c_str()),
