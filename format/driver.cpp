@@ -36,7 +36,7 @@ typedef struct s_fmt_run {
         zo_fmt_text_append(text, code, len);
     }
     int32_t star(size_t, const t_fmt_spec &) {
-        return va_arg(*ap, int);
+        return zo_fmt_pop_int(ap);
     }
     /* A valid specification becomes its field, an invalid one its conv, a
      * cut-short one nothing. A string is written here, inline, rather than
@@ -51,7 +51,7 @@ typedef struct s_fmt_run {
         }
         ahead->fields++;
         if (s.takes == ZO_ARG_STRING)
-            zo_fmt_write_string(text, &s, va_arg(*ap, const char *));
+            zo_fmt_write_string(text, &s, zo_fmt_pop_arg(ZO_ARG_STRING, ap).s);
         else
             zo_fmt_convert_from_list(text, &s, ap);
     }

@@ -2,8 +2,8 @@
 /* The replay of a plan (zo_spec_plan): the steps of a C++ call, recorded
  * while it was compiled or, for a format planned at run time, when it is
  * called, run over an array of its arguments into the same text and through
- * the same writers as the walk's, with no format to read and no check left
- * to run. */
+ * the same writers as the walk's, with no check left to run. Of the format
+ * it reads only the runs its literal steps copy. */
 #include "zo_format.h"
 
 #include <errno.h>

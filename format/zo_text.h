@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* The text of one formatting call (t_text), the accumulator behind every
- * entry point: the functions that append to it are inline here, since they
- * run for every piece of every call; the rest is in text.cpp. */
+ * entry point and replay: the functions that append to it are inline here,
+ * since they run for every piece of every call; the rest is in text.cpp,
+ * but for zo_fmt_text_send, which writes it to a descriptor (entry.cpp). */
 #ifndef ZO_TEXT_H
 #define ZO_TEXT_H
 
