@@ -107,7 +107,8 @@ typedef struct s_planner {
     constexpr bool stopped() const {
         return judge.stopped();
     }
-    /* Runs that meet (a '{' that begins no tag is a run of its own) are one. */
+    /* Runs that meet (a short run stops at any '{', which may start the
+     * next one; the '%' of "%%" joins the runs around it) are one. */
     constexpr void literal(size_t offset, size_t length) {
         judge.literal(offset, length);
         if (count > 0 && count <= capacity) {
