@@ -220,9 +220,16 @@ template <class T>
 constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
                                    !std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>;
 
+// An unsigned integer narrower than 64 bits: the replay holds every integer
+// as 64 bits (erase), so a 64-bit conversion reads it whole.
+template <class T>
+constexpr bool is_widened =
+    std::is_integral_v<T> &&std::is_unsigned_v<T> && !std::is_same_v<T, bool> && sizeof(T) < 8;
+
 // What one argument is, as the judge sees its type.
 template <class A> constexpr t_judge_arg arg_of() {
-    return t_judge_arg{arg_kind_of<std::remove_cvref_t<A>>(), is_object_pointer<A>};
+    using U = std::remove_cvref_t<A>;
+    return t_judge_arg{arg_kind_of<U>(), is_object_pointer<A>, is_widened<std::decay_t<U>>};
 }
 
 // The whole call: its format, walked by the engine's reader, against the

@@ -1028,10 +1028,14 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
 enum { ZO_ARGK_INT32, ZO_ARGK_INT64, ZO_ARGK_STRING, ZO_ARGK_POINTER, ZO_ARGK_OTHER };
 
 /* One argument of a call: its kind, and 1 when it is a pointer to an object
- * (a string included), 0 for a pointer to a function and anything else. */
+ * (a string included), 0 for a pointer to a function and anything else.
+ * widened: 1 for an unsigned value narrower than 64 bits that the caller
+ * widens itself before a conversion reads it (zo.hpp's replay); never for a
+ * C argument, which reaches the conversion through '...' as it is. */
 typedef struct s_judge_arg {
     uint8_t kind;
     uint8_t object_pointer;
+    uint8_t widened = 0;
 } t_judge_arg;
 
 /* What is wrong with a call, the first thing the judge meets: the format
@@ -1067,11 +1071,11 @@ typedef struct s_verdict {
 } t_verdict;
 
 /* An integer argument against what the format reads there. */
-constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
+constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind, bool widened) {
     if (kind != ZO_ARGK_INT32 && kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NOT_INTEGER;
     if (takes == ZO_ARG_U64)
-        return kind == ZO_ARGK_INT32 ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
+        return kind == ZO_ARGK_INT32 && !widened ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
     if (kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NONE;
     if (takes != ZO_ARG_U32)
@@ -1080,13 +1084,13 @@ constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
 }
 
 /* An argument against what the format takes at its place (ZO_ARG_*; z: the
- * modifier was 'z'). */
-constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg) {
+ * modifier was 'z'; widening: the argument's widened mark counts). */
+constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg, bool widening) {
     if (takes == ZO_ARG_STRING)
         return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
     if (takes == ZO_ARG_POINTER)
         return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
-    return zo_spec_judge_integer(takes, z, arg.kind);
+    return zo_spec_judge_integer(takes, z, arg.kind, widening && arg.widened);
 }
 
 constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
@@ -1104,7 +1108,8 @@ constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset,
 typedef struct s_judge {
     const t_judge_arg *args;
     size_t count;
-    uint8_t with_args; /* 0: the format alone, nothing taken is judged */
+    uint8_t with_args;   /* 0: the format alone, nothing taken is judged */
+    uint8_t no_widening; /* 1: the arguments go through '...', none is widened */
     size_t taken;
     size_t end_at;
     t_verdict format;
@@ -1120,7 +1125,7 @@ typedef struct s_judge {
                 missing = zo_spec_verdict(ZO_PROBLEM_TOO_FEW, position, offset, length);
             return;
         }
-        int problem = zo_spec_judge_one(takes, z, args[position - 1]);
+        int problem = zo_spec_judge_one(takes, z, args[position - 1], !no_widening);
         if (problem && !argument.problem)
             argument = zo_spec_verdict(problem, position, offset, length);
     }
@@ -1338,6 +1343,17 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
     zo_spec_walk(format, &p);
     plan.verdict = zo_spec_judge_outcome(p.judge);
     plan.count = p.count <= capacity ? p.count : ZO_PLAN_TOO_LONG;
+    /* A format too long for its plan is called through '...': no argument
+     * is widened on that road. */
+    if (plan.count == ZO_PLAN_TOO_LONG && plan.verdict.problem == ZO_PROBLEM_NONE) {
+        t_judge j = {};
+        j.args = args;
+        j.count = count;
+        j.with_args = 1;
+        j.no_widening = 1;
+        zo_spec_walk(format, &j);
+        plan.verdict = zo_spec_judge_outcome(j);
+    }
     return plan;
 }
 
