@@ -103,9 +103,11 @@ bench-check:
 	cmake --build $(BUILD) -j $(JOBS) --target zo_tools
 	bench/check_speed.sh $(BUILD)
 
+# make install installs what its own command asks for: the shared library
+# only with SHARED=1, whatever the build folder was set to before.
 install:
 	@$(NEEDS) build "make install"
-	@$(call configure,$(BUILD))
+	@$(call configure,$(BUILD),$(if $(SHARED),,-DBUILD_SHARED_LIBS=OFF))
 	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client zo_tools
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -63,12 +63,14 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
 /* Doubles, or takes need when that is more, need counting the two bytes
  * zo_fmt_text_finish wants so that it moves nothing; never past
  * ZO_TEXT_CAP_MAX. need is rounded up to the room the C library's
- * allocator gives a block of that size anyway (blocks of 16k + 8 usable
- * bytes): the next short piece may fit without a move, and no slack pushes
- * a block into a larger size class (1,024 to 1,031 bytes of text would
- * otherwise leave glibc's thread cache, which ends at 1,032). */
+ * allocator gives a block of that size anyway (blocks of 16k bytes with a
+ * size_t header, the rest usable): the next short piece may fit without a
+ * move, and no slack pushes a block into a larger size class (1,024 to 1,031
+ * bytes of text would otherwise leave glibc's thread cache, which ends at
+ * 1,032 on 64-bit targets). */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
-    need = (((need + 8) + 15) & ~(size_t)15) - 8;
+    const size_t header = sizeof(size_t);
+    need = (((need + header) + 15) & ~(size_t)15) - header;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }

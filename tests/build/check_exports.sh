@@ -16,6 +16,9 @@ while read -r name type _; do
     [[ $name == _Z* ]] && shown=$(c++filt "$name")
     # AddressSanitizer's indicator of an exported global bears its name.
     [[ $shown == __odr_asan.* ]] && shown=${shown#__odr_asan.}
+    # GCC's 32-bit position-independent code reads its address through these
+    # thunks: one copy in a comdat group shared with every other unit.
+    [[ $shown == __x86.get_pc_thunk.* ]] && continue
     case $type in
     T | W | i) [[ $shown == zo_* || $shown == zo::* ]] && continue ;;
     D | R | B | V) [[ $shown == g_convs || $shown == g_colors || $shown == zo::* ]] && continue ;;

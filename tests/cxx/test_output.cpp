@@ -147,8 +147,8 @@ TEST(EntryPoints, PrintWritesWhatZoPrintfWrites) {
 }
 
 TEST(EntryPoints, DprintWritesToItsDescriptor) {
-    t_result want = capture(+[] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1UL << 40); });
-    t_result got = capture(+[] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1UL << 40); });
+    t_result want = capture(+[] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
+    t_result got = capture(+[] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     ASSERT_EQ(got.writes.size(), 1u);
@@ -193,7 +193,7 @@ TEST(EntryPoints, FormatToIsZoSnprintfForEveryRoom) {
         EXPECT_EQ(listed(got.writes), "") << "room " << room;
     }
     char buf[8];
-    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "%lu", 1UL << 40), 13);
+    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "%lu", 1ULL << 40), 13);
     EXPECT_STREQ(buf, "1099511");
 }
 

@@ -81,7 +81,8 @@ class ServerHardening : public ServerTest {
             setpgid(0, 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
-            execl(path.c_str(), "server", argument.c_str(), (char *)nullptr);
+            char *args[] = {const_cast<char *>("server"), argument.data(), nullptr};
+            exec_program(path, args, environ);
             _exit(127);
         }
         setpgid(server.pid, server.pid);
