@@ -14,26 +14,37 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 # One row per configuration: its name, the toolchain it builds with (a
-# function below that writes the toolchain file), its build type, and the
-# tests it leaves out ('-' for none), as a ctest -E expression. The
-# cross-compiled rows run the library, zo.hpp, the examples and the program
-# tests under qemu-user; the tests of the build tree and of the installed
-# tree run in the native rows.
-native_only='^(install_|make_names_|configure_finds_|bench_charts_|sources_carry_|readme_|zo_check|c_program_links_)'
+# function below that writes the toolchain file), its build type, ZO_BENCH
+# (the benchmarks are built where a compiler's warnings are new to them),
+# and the tests it leaves out as a ctest -E expression. No row runs the tests whose
+# outcome no configuration changes (the front door's package checks, the
+# README's commands, the SPDX lines, the charts): make test has run them.
+# The cross-compiled rows run the library, zo.hpp, the examples and the
+# program tests under qemu-user; the installed tree is checked natively.
+everywhere='make_names_|configure_finds_|bench_charts_|sources_carry_|readme_'
+native="^($everywhere)"
+cross="^($everywhere|install_|zo_check)"
 rows=(
-    "clang     tc_clang   RelWithDebInfo -"
-    "libcxx    tc_libcxx  RelWithDebInfo -"
-    "m32       tc_m32     RelWithDebInfo -"
-    "debug     tc_gcc     Debug          -"
-    "release   tc_gcc     Release        -"
-    "aarch64   tc_aarch64 RelWithDebInfo $native_only"
-    "s390x     tc_s390x   RelWithDebInfo $native_only"
+    "clang     tc_clang   RelWithDebInfo AUTO $native"
+    "libcxx    tc_libcxx  RelWithDebInfo AUTO $native"
+    "m32       tc_m32     RelWithDebInfo OFF  $native"
+    "debug     tc_plain   Debug          OFF  $native"
+    "release   tc_gcc     Release        OFF  $native"
+    "aarch64   tc_aarch64 RelWithDebInfo OFF  $cross"
+    "s390x     tc_s390x   RelWithDebInfo OFF  $cross"
 )
 
 # Each toolchain file names its compilers and flags; the consumers of the
 # installed tree and the second, shared build of the install check take it too.
 tc_gcc() {
     printf 'set(CMAKE_C_COMPILER gcc)\nset(CMAKE_CXX_COMPILER g++)\n'
+}
+
+# GCC without its bit-scan builtins: the library's portable loops, as a
+# compiler that has none builds them.
+tc_plain() {
+    tc_gcc
+    printf 'set(CMAKE_CXX_FLAGS_INIT -DZO_BIT_BUILTINS=0)\n'
 }
 
 tc_clang() {
@@ -92,7 +103,7 @@ cmake=(cmake --log-level=WARNING)
 
 # Configures, builds and tests one row; its logs stay in its folder.
 run_row() {
-    local name=$1 toolchain_of=$2 type=$3 exclude=$4
+    local name=$1 toolchain_of=$2 type=$3 bench=$4 exclude=$5
     local dir=$out/$name
     mkdir -p "$dir"
     gtest_prefix=$dir/gtest
@@ -101,7 +112,7 @@ run_row() {
     cmp -s "$toolchain.new" "$toolchain" || mv "$toolchain.new" "$toolchain"
     rm -f "$toolchain.new"
     local prefix_path=()
-    if [ "$toolchain_of" != tc_gcc ] && [ "$toolchain_of" != tc_clang ]; then
+    if [[ " tc_gcc tc_plain tc_clang " != *" $toolchain_of "* ]]; then
         build_gtest "$dir" "$toolchain" || {
             echo "$name: GoogleTest did not build: $(tail -n 5 "$dir/gtest.log")"
             return 1
@@ -109,7 +120,7 @@ run_row() {
         prefix_path=(-DCMAKE_PREFIX_PATH="$gtest_prefix")
     fi
     "${cmake[@]}" -S "$top" -B "$dir/build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE="$type" -DZO_BENCH=AUTO "${prefix_path[@]}" >"$dir/configure.log" 2>&1 || {
+        -DCMAKE_BUILD_TYPE="$type" -DZO_BENCH="$bench" "${prefix_path[@]}" >"$dir/configure.log" 2>&1 || {
         echo "$name: configure failed: $(tail -n 20 "$dir/configure.log")"
         return 1
     }
@@ -124,10 +135,8 @@ run_row() {
         echo "$warnings" | head -n 20
         return 1
     fi
-    local select=()
-    [ "$exclude" = - ] || select=(-E "$exclude")
     ctest --test-dir "$dir/build" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 \
-        "${select[@]}" >"$dir/test.log" 2>&1
+        -E "$exclude" >"$dir/test.log" 2>&1
     local status=$?
     grep -E '^[0-9]+% tests passed|tests failed out of|\(Failed\)|\(Timeout\)|\*\*\*Skipped|Not Run' \
         "$dir/test.log" | sed "s/^/$name: /"
@@ -144,11 +153,11 @@ mkdir -p "$out"
 wanted=" $* "
 failed=()
 for row in "${rows[@]}"; do
-    read -r name toolchain_of type exclude <<<"$row"
+    read -r name toolchain_of type bench exclude <<<"$row"
     [ $# -eq 0 ] || [[ "$wanted" == *" $name "* ]] || continue
     start=$SECONDS
     echo "== $name ($toolchain_of, $type)"
-    if run_row "$name" "$toolchain_of" "$type" "$exclude"; then
+    if run_row "$name" "$toolchain_of" "$type" "$bench" "$exclude"; then
         echo "$name: ok in $((SECONDS - start)) s"
     else
         echo "$name: FAILED after $((SECONDS - start)) s (logs in $out/$name)"
