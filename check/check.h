@@ -5,7 +5,7 @@
 #define ZO_CHECK_CHECK_H
 
 #include "options.h"
-#include "zo_spec.hpp"
+#include "zo_judge.hpp"
 
 #include <clang/AST/ASTContext.h>
 #include <clang/AST/Expr.h>

@@ -26,10 +26,13 @@ install(TARGETS ${ZO_INSTALL_LIBS} EXPORT zoTargets
         PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         ${ZO_EXPORT_INCLUDES})
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
-# The C++20 front end, the reader's header it includes from beside itself,
-# and that header under its first name.
-install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${PROJECT_SOURCE_DIR}/util/zo_spec.hpp
-              ${PROJECT_SOURCE_DIR}/util/zo_spec.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The C++20 front end, the reader's headers it includes from beside itself
+# (zo_spec.hpp holds them all), and zo_spec.hpp under its first name.
+set(ZO_READER_HEADERS zo_rules.hpp zo_reader.hpp zo_walk.hpp zo_judge.hpp zo_plan.hpp zo_replay.hpp
+                      zo_spec.hpp zo_spec.h)
+list(TRANSFORM ZO_READER_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/util/)
+install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${ZO_READER_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zoConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/zoConfig.cmake

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 /* The four public checks over a caller's t_fmt: each runs the reader's own
- * step (zo_spec.hpp) on the record and prints the warnings it returns. */
+ * step (zo_reader.hpp) on the record and prints the warnings it returns. */
 #include "zo_format.h"
 
 typedef void (*t_check_step)(t_fmt_spec *, t_fmt_warnings *);

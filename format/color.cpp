@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-/* Colour tags: g_colors, made from the tag rows of zo_spec.hpp, and the
+/* Colour tags: g_colors, made from the tag rows of zo_rules.hpp, and the
  * escape sequence of a tag the walk found, {ran} picking one of six colours
  * by an int argument; NO_COLOR. */
 #include "zo_format.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-/* Conversions: g_convs, made from the conversion rows of zo_spec.hpp; the
+/* Conversions: g_convs, made from the conversion rows of zo_rules.hpp; the
  * engine's writers (one argument each, straight into the text, no heap,
  * chosen by what the specification takes); zo_transform and the four public
  * converters. */

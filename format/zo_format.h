@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* Private header of the formatting engine: g_convs and g_colors, the two
  * tables the library exports under these names (declared here only, both
- * made from the rules of zo_spec.hpp), and the internals the files of
+ * made from the rules of zo_rules.hpp), and the internals the files of
  * format/ share. */
 #ifndef ZO_FORMAT_H
 #define ZO_FORMAT_H

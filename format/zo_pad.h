@@ -6,7 +6,7 @@
 #define ZO_PAD_H
 
 #include "zo.h"
-#include "zo_spec.hpp"
+#include "zo_reader.hpp"
 #include "zo_text.h"
 
 #ifdef __cplusplus

@@ -9,7 +9,8 @@
 #endif
 
 #include "zo.h"
-#include "zo_spec.hpp"
+#include "zo_plan.hpp"
+#include "zo_replay.hpp"
 
 #include <cstddef>
 #include <cstdint>

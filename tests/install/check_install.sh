@@ -107,6 +107,8 @@ check_uninstall() {
 check_layout() {
     local f
     local files=("$includedir/zo.h" "$includedir/zo.hpp" "$includedir/zo_spec.h" "$includedir/zo_spec.hpp"
+                 "$includedir/zo_rules.hpp" "$includedir/zo_reader.hpp" "$includedir/zo_walk.hpp"
+                 "$includedir/zo_judge.hpp" "$includedir/zo_plan.hpp" "$includedir/zo_replay.hpp"
                  "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
                  "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
@@ -181,8 +183,9 @@ check_cmake() {
 cxx20_output=$(printf 'cxx20 consumer 00042 beef [view] \033[32mok\033[0m (25 bytes)')
 
 # zo.hpp from the installed tree, with the flags of pkg-config and each C++
-# compiler at hand: the reader's header alone is C++17, the front end C++20,
-# and a format it refuses is refused there too.
+# compiler at hand: each of the reader's headers alone is C++17, the front end
+# C++20, and a format it refuses is refused there too. zo_spec.h is no C
+# header: a C compiler is told so by name.
 check_cxx20() {
     export PKG_CONFIG_PATH=$libdir/pkgconfig
     local compilers=("${CXX:-c++}") compiler header cflags flags said out=$work/cxx20
@@ -191,10 +194,15 @@ check_cxx20() {
     flags=$(pkg-config --cflags --libs zo)
     # shellcheck disable=SC2086 # the flags are words by design
     for compiler in "${compilers[@]}"; do
-        for header in zo_spec.hpp zo_spec.h; do
+        for header in zo_spec.hpp zo_spec.h zo_rules.hpp zo_reader.hpp zo_walk.hpp zo_judge.hpp \
+            zo_plan.hpp zo_replay.hpp; do
             echo "#include <$header>" | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
                 -x c++ - $cflags || fail "$header is not C++17 for $compiler"
         done
+        if said=$(echo '#include <zo_spec.h>' | "${CC:-cc}" -fsyntax-only -x c - $cflags 2>&1) ||
+            [[ "$said" != *"C++17 header zo_spec.hpp"* ]]; then
+            fail "zo_spec.h read by a C compiler did not name zo_spec.hpp: $said"
+        fi
         if said=$(echo '#include <zo.hpp>' | "$compiler" -std=c++17 -fsyntax-only -x c++ - $cflags 2>&1) ||
             [[ "$said" != *"needs C++20"* ]]; then
             fail "zo.hpp under C++17 ($compiler) did not say it needs C++20: $said"
@@ -250,9 +258,9 @@ declared_names() {
 }
 
 # What a binary of the library may show: zo.h's functions and the replays of
-# a plan that zo.hpp's calls reach (declared in zo_spec.hpp).
+# a plan that zo.hpp's calls reach (declared in zo_replay.hpp).
 shown_names() {
-    { declared_names; sed -n 's/^int \(zo_plan_[a-z_]*\)(.*/\1/p' "$includedir/zo_spec.hpp"; } | sort
+    { declared_names; sed -n 's/^int \(zo_plan_[a-z_]*\)(.*/\1/p' "$includedir/zo_replay.hpp"; } | sort
 }
 
 # man -w finds a page for every function of zo.h, and man opens the page

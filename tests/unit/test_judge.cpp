@@ -2,7 +2,7 @@
 // The judge of a call over an array of argument kinds: which problem it
 // finds first, for which argument, and where in the format it stands; at
 // compile time and at run time from one table.
-#include "zo_spec.hpp"
+#include "zo_judge.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

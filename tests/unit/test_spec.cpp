@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The reader of zo_spec.hpp: what it reads and what each check
+// The reader of zo_reader.hpp: what it reads and what each check
 // returns, at compile time (static_assert) and at run time from one table,
 // and the tables the public g_convs and g_colors are defined from.
 #include "zo_format.h"
-#include "zo_spec.hpp"
+#include "zo_reader.hpp"
+#include "zo_rules.hpp"
 
 #include <climits>
 #include <cstring>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one walk of a format: the events it yields, in order, with their
 // offsets, for a handler that records them; the same at compile time.
-#include "zo_spec.hpp"
+#include "zo_judge.hpp"
+#include "zo_walk.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
