@@ -12,8 +12,9 @@ TEST(DigitBits, LoopsAgreeWithTheBuiltins) {
         for (uint64_t v : values) {
             EXPECT_EQ(zo_bits_high_zeros_loop(v), (uint32_t)__builtin_clzll(v)) << v;
             uint32_t low = (uint32_t)v;
-            if (low != 0)
+            if (low != 0) {
                 EXPECT_EQ(zo_bits_low_zeros_loop(low), (uint32_t)__builtin_ctz(low)) << v;
+            }
         }
     }
     EXPECT_EQ(zo_bits_high_zeros(1), 63u);
