@@ -150,6 +150,8 @@ if(ZO_TESTS)
                              ENVIRONMENT "${ZO_INSTALL_CHECK_ENV}")
     endforeach()
     set_tests_properties(install_setup PROPERTIES FIXTURES_SETUP zo_installed)
+    # Each install of the build folder rewrites its install_manifest.txt.
+    set_tests_properties(install_setup install_uninstall PROPERTIES RESOURCE_LOCK zo_build_install)
     set_tests_properties(install_cleanup PROPERTIES FIXTURES_CLEANUP zo_installed)
     foreach(check ${ZO_INSTALL_CHECKS})
         set_tests_properties(install_${check} PROPERTIES FIXTURES_REQUIRED zo_installed)

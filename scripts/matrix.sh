@@ -18,10 +18,11 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 # (the benchmarks are built where a compiler's warnings are new to them),
 # and the tests it leaves out as a ctest -E expression. No row runs the tests whose
 # outcome no configuration changes (the front door's package checks, the
-# README's commands, the SPDX lines, the charts): make test has run them.
+# README's commands and the documentation's samples, the SPDX lines, the
+# charts): make test has run them.
 # The cross-compiled rows run the library, zo.hpp, the examples and the
 # program tests under qemu-user; the installed tree is checked natively.
-everywhere='make_names_|configure_finds_|bench_charts_|sources_carry_|readme_'
+everywhere='make_names_|configure_finds_|bench_charts_|sources_carry_|readme_|docs_samples_'
 native="^($everywhere)"
 cross="^($everywhere|install_|zo_check)"
 rows=(

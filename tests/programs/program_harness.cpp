@@ -27,6 +27,10 @@ std::string program_path(const std::string &name) {
 
 static std::vector<char *> pointers_to(const std::vector<std::string> &texts);
 
+bool under_emulator() {
+    return ZO_EMULATOR[0] != '\0';
+}
+
 // Under an emulator the program's name and the loader's variables become the
 // emulator's options, so that they reach the program and not the emulator.
 void exec_program(const std::string &path, char *const argv[], char *const envp[]) {
@@ -45,9 +49,12 @@ void exec_program(const std::string &path, char *const argv[], char *const envp[
         else
             vars.push_back(*e);
     }
-    words.insert(words.end(), {"-0", argv[0], path});
-    for (char *const *a = argv + 1; *a; a++)
-        words.push_back(*a);
+    // Without even a program name the emulator gives the program its path.
+    if (argv[0])
+        words.insert(words.end(), {"-0", argv[0]});
+    words.push_back(path);
+    for (char *const *a = argv; *a && a[1]; a++)
+        words.push_back(a[1]);
     std::vector<char *> args = pointers_to(words);
     std::vector<char *> kept = pointers_to(vars);
     execvpe(args[0], args.data(), kept.data());
