@@ -110,7 +110,12 @@ run_row() {
     gtest_prefix=$dir/gtest
     local toolchain=$dir/toolchain.cmake
     "$toolchain_of" >"$toolchain.new"
-    cmp -s "$toolchain.new" "$toolchain" || mv "$toolchain.new" "$toolchain"
+    # A toolchain's flags are read at a folder's first configure only: a
+    # changed toolchain starts its build folder again.
+    if ! cmp -s "$toolchain.new" "$toolchain"; then
+        mv "$toolchain.new" "$toolchain"
+        rm -rf "$dir/build" "$dir/gtest-build" "$gtest_prefix"
+    fi
     rm -f "$toolchain.new"
     local prefix_path=()
     if [[ " tc_gcc tc_plain tc_clang " != *" $toolchain_of "* ]]; then
