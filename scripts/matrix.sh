@@ -139,6 +139,9 @@ run_row() {
     if [ -n "$warnings" ]; then
         echo "$name: the build warned:"
         echo "$warnings" | head -n 20
+        # Built all the same: the next run builds the row anew, so that the
+        # warnings come again until they are mended.
+        rm -rf "$dir/build"
         return 1
     fi
     ctest --test-dir "$dir/build" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 \
