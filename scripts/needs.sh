@@ -30,6 +30,10 @@ has_clangxx() {
     has_command "$clangxx"
 }
 
+has_file() {
+    [ -e "$1" ]
+}
+
 # A header counts as installed when the C++ compiler finds it.
 has_header() {
     has_cxx && printf '#include <%s>\n' "$1" | "$cxx" -x c++ -E - >/dev/null 2>&1
@@ -74,6 +78,7 @@ rows=(
     "test          has_command   groff                 groff-base"
     "test          has_command   man                   man-db"
     "test          has_command   tcc                   tcc"
+    "test          has_file      /etc/protocols        netbase"
     "test-matrix   has_command   clang-14              clang-14"
     "test-matrix   has_libcxx    -E                    libc++-14-dev"
     "test-matrix   has_libcxx    -                     libc++abi-14-dev"

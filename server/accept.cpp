@@ -18,7 +18,8 @@ static int lacks_resources(int err) {
 }
 
 /* -1 when no connection is waiting any more: the peer that made the socket
- * readable went away before it was taken. */
+ * readable went away before it was taken; or when a stop has come while the
+ * system lacked resources. */
 int accept_connection(int listener, const char *name) {
     long pause_ms = 0;
     int conn;
@@ -36,6 +37,8 @@ int accept_connection(int listener, const char *name) {
         perror(name);
         if (!lacks_resources(err))
             continue;
+        if (stop_signal())
+            return -1;
         pause_ms = longer_pause(pause_ms);
         pause_for(pause_ms);
     }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 /* escape_for_log: the text of a chunk as the log shows it. The text is read
  * as UTF-8, one character at a time, and each character is kept or escaped
- * as a whole: valid UTF-8 reads as it was sent, but nothing a terminal acts
- * on reaches the log raw, so a peer can neither start a line of its own nor
- * drive the operator's terminal. An escaped byte is written \xHH. */
+ * as a whole: valid UTF-8 reads as it was sent, but nothing that a terminal
+ * or a log reader acts on reaches the log raw, so a peer can neither start a
+ * line of its own, nor reorder or hide text, nor drive the operator's
+ * terminal. The log thus shows the chunk's bytes, not always raw: raw, any
+ * peer could forge lines for whoever reads them. An escaped byte is written
+ * \xHH. */
 #include "server.h"
 
 #include <stddef.h>
@@ -55,14 +58,44 @@ static size_t utf8_length(const unsigned char *c) {
     return 0;
 }
 
-/* The characters a terminal acts on, or that would hide what follows: the
- * C0 controls (0x01-0x1F; a zero byte ends the text before this), DEL, the
- * C1 controls U+0080-U+009F (encoded C2 80 to C2 9F, among them CSI and
- * OSC), and the backslash, so that an escape in the log cannot be forged. */
+/* The code point of the well-formed character of length bytes at c. */
+static unsigned long code_point(const unsigned char *c, size_t length) {
+    static const unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    unsigned long code = c[0] & lead_bits[length];
+
+    for (size_t i = 1; i < length; i++)
+        code = code << 6 | (c[i] & 0x3F);
+    return code;
+}
+
+/* Binary search of the generated table (unicode_escapes.cpp). */
+static int in_escaped_ranges(unsigned long code) {
+    unsigned low = 0, high = g_escaped_range_count;
+
+    while (low < high) {
+        unsigned middle = low + (high - low) / 2;
+        if (code < g_escaped_ranges[middle].first)
+            high = middle;
+        else if (code > g_escaped_ranges[middle].last)
+            low = middle + 1;
+        else
+            return 1;
+    }
+    return 0;
+}
+
+/* The characters a terminal acts on, or that change how a line reads: the
+ * controls (C0, DEL and the C1 controls, among them CSI and OSC; a zero byte
+ * ends the text before this), the format characters (bidi controls that
+ * reorder what is shown, zero-width characters that hide text, the BOM) and
+ * the line and paragraph separators, which readers such as Python's
+ * splitlines() take for a line's end; and the backslash, so that an escape
+ * in the log cannot be forged. The joiner U+200D and the tag characters,
+ * which emoji sequences need, pass (see the generator). */
 static int is_escaped_character(const unsigned char *c, size_t length) {
-    if (length == 1)
-        return c[0] <= 0x1F || c[0] == 0x7F || c[0] == '\\';
-    return length == 2 && c[0] == 0xC2 && c[1] <= 0x9F;
+    unsigned long code = code_point(c, length);
+
+    return code == '\\' || in_escaped_ranges(code);
 }
 
 static char *escape_byte(char *at, unsigned char c) {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 /* serve_in_child: one child for one accepted connection. A failed fork is
  * reported once for each run of failures and retried after a pause, so the
- * connection is never closed unserved. */
+ * connection is never closed unserved, unless a stop comes meanwhile. */
 #include "server.h"
 
 #include <stdio.h>
 #include <unistd.h>
 
+/* -1 only when a stop has come while fork kept failing. */
 static pid_t fork_retrying(t_children *children, const char *name) {
     long pause_ms = 0;
     pid_t pid;
@@ -17,14 +18,17 @@ static pid_t fork_retrying(t_children *children, const char *name) {
             return pid;
         if (pause_ms == 0)
             perror(name);
+        if (stop_signal())
+            return -1;
         pause_ms = longer_pause(pause_ms);
         pause_for(pause_ms);
         children_reap(children);
     }
 }
 
-/* Returns in the parent only, which then holds no copy of conn. */
-void serve_in_child(t_children *children, int listener, int conn, const char *name) {
+/* Returns in the parent only, which then holds no copy of conn: 0, or -1
+ * when a stop came while fork failed and the connection is closed unserved. */
+int serve_in_child(t_children *children, int listener, int conn, const char *name) {
     pid_t pid = fork_retrying(children, name);
 
     if (pid == 0) {
@@ -32,8 +36,10 @@ void serve_in_child(t_children *children, int listener, int conn, const char *na
          * one will ever accept. */
         close(listener);
         children_leave(children);
-        serve_connection(conn);
+        serve_connection(conn, &children->wait_mask);
     }
-    children->live++;
+    if (pid > 0)
+        children_add(children, pid);
     close(conn);
+    return pid > 0 ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Process, pipe, socket and /proc helpers behind the program tests.
 #include "program_harness.h"
+#include "server.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -493,21 +494,29 @@ std::string log_line(pid_t pid, int count, const std::string &text) {
 }
 
 // Decoded into a code point and judged by its value, not by byte ranges.
-static size_t utf8_scalar_length(const std::string &s, size_t i) {
+static size_t utf8_scalar_length(const std::string &s, size_t i, uint32_t *code) {
     static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000}; // shortest form per length
     unsigned char lead = (unsigned char)s[i];
     size_t n = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
     if (n == 0 || i + n > s.size())
         return 0;
-    uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
+    *code = n == 1 ? lead : lead & (0x7F >> n);
     for (size_t k = 1; k < n; k++) {
         unsigned char next = (unsigned char)s[i + k];
         if ((next & 0xC0) != 0x80)
             return 0;
-        code = code << 6 | (next & 0x3F);
+        *code = *code << 6 | (next & 0x3F);
     }
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < least[n] || code > 0x10FFFF || surrogate ? 0 : n;
+    bool surrogate = *code >= 0xD800 && *code <= 0xDFFF;
+    return *code < least[n] || *code > 0x10FFFF || surrogate ? 0 : n;
+}
+
+// The generated table of the categories Cc, Cf, Zl and Zp, searched in full.
+static bool in_escaped_category(uint32_t code) {
+    for (unsigned r = 0; r < g_escaped_range_count; r++)
+        if (code >= g_escaped_ranges[r].first && code <= g_escaped_ranges[r].last)
+            return true;
+    return false;
 }
 
 std::string log_escaped(const std::string &text) {
@@ -516,16 +525,15 @@ std::string log_escaped(const std::string &text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        unsigned char c = (unsigned char)text[i];
-        size_t n = utf8_scalar_length(text, i);
-        bool c0 = n == 1 && ((c >= 0x01 && c < 0x20) || c == 0x7F || c == '\\');
-        bool c1 = n == 2 && c == 0xC2 && (unsigned char)text[i + 1] < 0xA0;
+        uint32_t code = 0;
+        size_t n = utf8_scalar_length(text, i, &code);
+        bool escaped = n == 0 || code == '\\' || in_escaped_category(code);
         size_t take = n == 0 ? 1 : n;
         for (size_t k = i; k < i + take; k++) {
             unsigned char b = (unsigned char)text[k];
-            if (n == 0 || c0 || c1) {
-                const char escaped[] = {'\\', 'x', hex[b >> 4], hex[b & 0x0F]};
-                out.append(escaped, sizeof escaped);
+            if (escaped) {
+                const char pair[] = {'\\', 'x', hex[b >> 4], hex[b & 0x0F]};
+                out.append(pair, sizeof pair);
             } else {
                 out += (char)b;
             }

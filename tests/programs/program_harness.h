@@ -110,10 +110,10 @@ t_log parse_log_at(const std::string &output, size_t pos, size_t *length);
 // The most bytes one read of the server takes, hence one line's count.
 constexpr int k_read_size = 1023;
 std::string log_line(pid_t pid, int count, const std::string &text);
-// The text as a log line shows it, read as UTF-8: every byte of 0x01-0x1F,
-// 0x7F, '\\', a C1 control (U+0080-U+009F) and of anything that is not the
-// shortest encoding of a Unicode scalar value as \xHH; other characters as
-// they are.
+// The text as a log line shows it, read as UTF-8: every byte of '\\', of a
+// control, format character or line or paragraph separator (but U+200D and
+// the tags U+E0020-U+E007F), and of anything that is not the shortest
+// encoding of a Unicode scalar value as \xHH; other characters as they are.
 std::string log_escaped(const std::string &text);
 
 // Owns one running server, its output pipes and every process it forked;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The server against a peer or an operator that would take it down or forge
 // its log: fork failing for a while or for good, a ceiling on live children
-// from the process limit, and control characters and bytes of no valid
-// UTF-8 character escaped in every log line.
+// from the process limit, and control and format characters, separators and
+// bytes of no valid UTF-8 character escaped in every log line.
 #include "reliability_support.h"
 
 #include <fcntl.h>
@@ -163,12 +163,17 @@ TEST_F(ServerHardening, LastingForkFailureKeepsTheServerAndTheConnection) {
     EXPECT_EQ(next_line(0), "") << "nothing served the waiting connection";
 }
 
-// Whether pid is inside poll(2) or ppoll(2).
+// Whether pid is inside poll(2) or ppoll(2); aarch64 has only ppoll, which
+// its C library's poll calls.
 bool waits_in_poll(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     in >> number;
-    return number == SYS_poll || number == SYS_ppoll;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
 }
 
 // A child whose standard output is a full non-blocking pipe waits for room:
@@ -272,10 +277,13 @@ const t_ceiling_case g_ceiling_cases[] = {
 };
 
 // Idle peers hold the children up to the ceiling; the others wait in the
-// accept queue and are served, each of them, once the first ones close.
+// accept queue and are served, each of them, once the first ones close. The
+// server is one whose children are within their grace period throughout, so
+// none of them gives way to a waiting peer.
 TEST_F(ServerHardening, ChildrenStopAtTheCeilingAndWaitingPeersAreServedInTurn) {
     if (kernel_enforces_process_limit())
         GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    binary = ZO_LONG_GRACE_SERVER;
     for (const t_ceiling_case &c : g_ceiling_cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(start_with_process_limit(c.soft), 0);
@@ -392,6 +400,235 @@ TEST_F(ServerHardening, OnlySilenceFromThePeerEndsAChild) {
     EXPECT_EQ(children.count(c.pid), 1u) << "another child logged the stream";
 }
 
+// A peer that sends a numbered tick now and then, and what the log showed
+// of it.
+struct t_ticker {
+    std::unique_ptr<t_socket> socket;
+    std::string name;
+    int sent = 0;
+    bool closed = false; // the server closed the connection
+    std::vector<int> logged;
+};
+
+std::string tick_text(const t_ticker &t, int n) {
+    return t.name + " tick " + std::to_string(n);
+}
+
+bool connection_closed(int fd) {
+    struct pollfd watch = {fd, POLLIN, 0};
+    char byte;
+    return poll(&watch, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+void send_ticks(std::vector<t_ticker> &tickers) {
+    for (t_ticker &t : tickers) {
+        t.closed = t.closed || connection_closed(t.socket->fd);
+        if (!t.closed && send_all(t.socket->fd, tick_text(t, t.sent) + "\n"))
+            t.sent++;
+    }
+}
+
+// Files a log line under the ticker whose ticks it shows; ticks that arrived
+// in one chunk show on one line, joined by an escaped newline. False for a
+// line of no ticker.
+bool file_ticks(std::vector<t_ticker> &tickers, const t_log &log) {
+    for (t_ticker &t : tickers) {
+        std::string prefix = t.name + " tick ";
+        if (log.text.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        for (size_t at = 0; at != std::string::npos;) {
+            size_t end = log.text.find("\\x0A", at);
+            std::string one = log.text.substr(at, end == std::string::npos ? end : end - at);
+            t.logged.push_back(one.compare(0, prefix.size(), prefix) == 0
+                                   ? atoi(one.c_str() + prefix.size())
+                                   : -1);
+            at = end == std::string::npos ? end : end + 4;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The ticks of a ticker as logged: 0, 1, 2... in order, each once.
+bool logged_in_order(const t_ticker &t) {
+    for (size_t i = 0; i < t.logged.size(); i++)
+        if (t.logged[i] != (int)i)
+            return false;
+    return true;
+}
+
+std::vector<t_ticker> connect_tickers(int port, int count) {
+    std::vector<t_ticker> tickers(count);
+    for (int i = 0; i < count; i++) {
+        tickers[i].socket = std::make_unique<t_socket>(connect_loopback(port));
+        tickers[i].name = "slow " + std::to_string(i);
+    }
+    return tickers;
+}
+
+// Three peers that tick every 100 ms hold the three slots of a process limit
+// of 6, and a victim connects. No slot gives way while every child is
+// younger than the grace period; then the oldest child is asked to finish,
+// logs what its peer has sent and ends, and the victim is logged within 2 s
+// of connecting. The other two go on being served. Both ways of waiting,
+// ppoll and pselect.
+TEST_F(ServerHardening, AtTheCeilingTheLongestHeldSlotGivesWayToAWaitingPeer) {
+    if (kernel_enforces_process_limit())
+        GTEST_SKIP() << "the kernel holds this user to the lowered limit";
+    for (const char *server_binary : {ZO_SHORT_IDLE_SERVER, ZO_PSELECT_SERVER}) {
+        SCOPED_TRACE(server_binary);
+        binary = server_binary;
+        ASSERT_NE(start_with_process_limit(6), 0);
+        long long first_connect = now_ms();
+        std::vector<t_ticker> tickers = connect_tickers(port, 3);
+        for (t_ticker &t : tickers) {
+            ASSERT_GE(t.socket->fd, 0);
+            send_ticks(tickers);
+            t_log log = next_log();
+            ASSERT_TRUE(file_ticks(tickers, log)) << log.text;
+            sleep_ms(20); // forked in the order of connecting
+        }
+        t_socket victim(connect_loopback(port));
+        ASSERT_GE(victim.fd, 0);
+        long long victim_at = now_ms();
+        ASSERT_TRUE(send_all(victim.fd, "victim\n"));
+        long long victim_logged = -1;
+        long long next_tick = now_ms() + 100;
+        while (victim_logged < 0 && now_ms() < victim_at + 5000) {
+            std::string line = next_line((int)std::max(1LL, next_tick - now_ms()));
+            t_log log = parse_log_line(line);
+            if (log.ok && log.text == "victim") {
+                victim_logged = now_ms();
+            } else if (!line.empty()) {
+                EXPECT_TRUE(file_ticks(tickers, log)) << line;
+            }
+            if (now_ms() >= next_tick) {
+                send_ticks(tickers);
+                next_tick = now_ms() + 100;
+            }
+        }
+        ASSERT_GE(victim_logged, 0) << "the slow peers kept every slot";
+        EXPECT_LE(victim_logged - victim_at, 2000);
+        EXPECT_GE(victim_logged - first_connect, ZO_GRACE_MS * 9 / 10)
+            << "a child gave way within its grace period";
+        sleep_ms(100);
+        send_ticks(tickers);
+        EXPECT_TRUE(tickers[0].closed) << "the longest-held slot is the one that gives way";
+        EXPECT_FALSE(tickers[1].closed);
+        EXPECT_FALSE(tickers[2].closed);
+        for (t_ticker &t : tickers) {
+            while (!t.closed && (int)t.logged.size() < t.sent) {
+                t_log log = next_log(2000);
+                if (!log.ok || !file_ticks(tickers, log))
+                    break;
+            }
+        }
+        for (const t_ticker &t : tickers) {
+            SCOPED_TRACE(t.name);
+            EXPECT_TRUE(logged_in_order(t));
+            // The one tick sent while its child finished may be the one
+            // not logged; everything before it is.
+            EXPECT_GE((int)t.logged.size(), t.closed ? t.sent - 1 : t.sent);
+            EXPECT_LE((int)t.logged.size(), t.sent);
+        }
+        EXPECT_EQ(standard_error_after(0), "");
+        TearDown();
+    }
+}
+
+// Waits for the server's own end: its status, 1000 + signal when killed by
+// one, -1 when it did not end within timeout_ms.
+int server_end(pid_t pid, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    int status = 0;
+    while (now_ms() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
+        sleep_ms(5);
+    }
+    return -1;
+}
+
+struct t_stop_case {
+    const char *name;
+    const char *binary;
+    int signal;
+    bool to_group; // as a terminal's Ctrl-C sends it: to the children too
+};
+
+const t_stop_case g_stop_cases[] = {
+    {"SIGTERM",            "server",          SIGTERM, false},
+    {"Ctrl-C",             "server",          SIGINT,  true },
+    {"SIGTERM on pselect", ZO_PSELECT_SERVER, SIGTERM, false},
+};
+
+// Five peers tick while the server is stopped: it takes no more peers, each
+// child logs what its peer had sent and ends, and the server ends by the
+// signal within a few seconds. No tick is lost or logged twice, and no
+// process is left holding the log or the connections.
+TEST_F(ServerHardening, AStopLogsWhatHasArrivedAndLeavesNoChild) {
+    for (const t_stop_case &c : g_stop_cases) {
+        SCOPED_TRACE(c.name);
+        binary = c.binary;
+        ASSERT_NE(start_server(), 0);
+        std::vector<t_ticker> tickers = connect_tickers(port, 5);
+        for (int round = 0; round < 5; round++) {
+            send_ticks(tickers);
+            sleep_ms(50);
+        }
+        kill(c.to_group ? -server.pid : server.pid, c.signal);
+        long long stopped_at = now_ms();
+        EXPECT_EQ(server_end(server.pid, 10000), 1000 + c.signal);
+        EXPECT_LE(now_ms() - stopped_at, 6000) << "the stop took more than a few seconds";
+        server.pid = -1;
+        long long deadline = now_ms() + 5000;
+        while (output_fill(&server.out, deadline)) {
+        }
+        EXPECT_TRUE(server.out.eof) << "a child still holds the log";
+        for (std::string line = next_line(0); !line.empty(); line = next_line(0))
+            EXPECT_TRUE(file_ticks(tickers, parse_log_line(line))) << line;
+        EXPECT_EQ(server.out.data, "") << "a line cut short";
+        for (t_ticker &t : tickers) {
+            SCOPED_TRACE(t.name);
+            EXPECT_EQ(t.sent, 5);
+            EXPECT_EQ((int)t.logged.size(), t.sent);
+            EXPECT_TRUE(logged_in_order(t));
+            EXPECT_TRUE(connection_closed(t.socket->fd)) << "the connection stayed open";
+        }
+        t_socket late(connect_loopback(port));
+        EXPECT_LT(late.fd, 0) << "a stopped server still takes peers";
+        EXPECT_TRUE(children_of(getpid()).empty()) << "a child outlived the server";
+        EXPECT_EQ(standard_error_after(0), "");
+        TearDown();
+    }
+}
+
+// A child held up by a standard output that nobody reads cannot finish: the
+// stopped server ends it after its bounded wait, and ends itself.
+TEST_F(ServerHardening, AStopEndsAChildThatCannotFinish) {
+    ASSERT_NE(start_server(), 0);
+    t_socket flood(connect_loopback(port));
+    ASSERT_GE(flood.fd, 0);
+    std::string stream;
+    for (int i = 0; stream.size() < 2 * (1 << 20); i++)
+        stream += "held line " + std::to_string(i) + "\n";
+    std::thread sender([&] { send_all(flood.fd, stream); });
+    long long deadline = now_ms() + 10000;
+    while (children_of(server.pid).empty() && now_ms() < deadline)
+        sleep_ms(5);
+    sleep_ms(300); // the pipe fills and the child waits in its write
+    kill(server.pid, SIGTERM);
+    EXPECT_EQ(server_end(server.pid, 10000), 1000 + SIGTERM);
+    server.pid = -1;
+    shutdown(flood.fd, SHUT_RDWR);
+    sender.join();
+    deadline = now_ms() + 5000;
+    while (output_fill(&server.out, deadline)) {
+    }
+    EXPECT_TRUE(server.out.eof) << "the held child outlived the server";
+    EXPECT_TRUE(children_of(getpid()).empty());
+}
+
 struct t_escape_case {
     const char *name;
     std::string sent; // one chunk
@@ -451,6 +688,140 @@ TEST_F(ServerHardening, ControlBytesAreEscapedInOneLinePerChunk) {
         ASSERT_TRUE(log.ok);
         EXPECT_EQ(log.count, (int)c.sent.size()) << "the count stays the raw n";
         EXPECT_EQ(log.text, c.shown);
+    }
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+    EXPECT_EQ(next_line(0), "") << "one chunk, one line";
+}
+
+// The UTF-8 encoding of a code point.
+std::string utf8(uint32_t code) {
+    std::string out;
+    if (code < 0x80)
+        return std::string(1, (char)code);
+    int tail = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    static const unsigned char lead_marks[] = {0, 0xC0, 0xE0, 0xF0};
+    out += (char)(lead_marks[tail] | code >> (6 * tail));
+    for (int k = tail - 1; k >= 0; k--)
+        out += (char)(0x80 | ((code >> (6 * k)) & 0x3F));
+    return out;
+}
+
+std::string hex_bytes(const std::string &bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes)
+        out += std::string("\\x") + hex[b >> 4] + hex[b & 0x0F];
+    return out;
+}
+
+struct t_code_point_case {
+    const char *name;
+    uint32_t code;
+    bool escaped;
+};
+
+// Format characters (Cf), the line and paragraph separators (Zl, Zp) and
+// their neighbours that must pass: spaces, punctuation, marks, symbols and
+// unassigned code points beside them. U+200D and the tags U+E0020-U+E007F
+// are the format characters that emoji sequences need.
+const t_code_point_case g_code_point_cases[] = {
+    {"soft hyphen",               0x00AD,  true },
+    {"not sign before it",        0x00AC,  false},
+    {"registered after it",       0x00AE,  false},
+    {"arabic number sign",        0x0600,  true },
+    {"arabic sign, last of run",  0x0605,  true },
+    {"cube root after the run",   0x0606,  false},
+    {"arabic letter mark",        0x061C,  true },
+    {"mongolian vowel separator", 0x180E,  true },
+    {"hair space",                0x200A,  false},
+    {"zero width space",          0x200B,  true },
+    {"zero width non-joiner",     0x200C,  true },
+    {"zero width joiner",         0x200D,  false},
+    {"left-to-right mark",        0x200E,  true },
+    {"right-to-left mark",        0x200F,  true },
+    {"hyphen",                    0x2010,  false},
+    {"hyphenation point",         0x2027,  false},
+    {"line separator",            0x2028,  true },
+    {"paragraph separator",       0x2029,  true },
+    {"left-to-right embedding",   0x202A,  true },
+    {"pop directional format",    0x202C,  true },
+    {"right-to-left override",    0x202E,  true },
+    {"narrow no-break space",     0x202F,  false},
+    {"medium math space",         0x205F,  false},
+    {"word joiner",               0x2060,  true },
+    {"unassigned between",        0x2065,  false},
+    {"left-to-right isolate",     0x2066,  true },
+    {"pop directional isolate",   0x2069,  true },
+    {"nominal digit shapes",      0x206F,  true },
+    {"superscript zero",          0x2070,  false},
+    {"byte order mark",           0xFEFF,  true },
+    {"unassigned before it",      0xFEFE,  false},
+    {"annotation anchor",         0xFFF9,  true },
+    {"annotation terminator",     0xFFFB,  true },
+    {"object replacement",        0xFFFC,  false},
+    {"kaithi number sign",        0x110BD, true },
+    {"musical begin beam",        0x1D173, true },
+    {"combining flag after",      0x1D17B, false},
+    {"language tag",              0xE0001, true },
+    {"unassigned after it",       0xE0002, false},
+    {"tag space",                 0xE0020, false},
+    {"cancel tag",                0xE007F, false},
+    {"unassigned after tags",     0xE0080, false},
+    {"variation selector 17",     0xE0100, false},
+};
+
+// Each code point between two letters, in one chunk per case: escaped, each
+// of its bytes, or passed whole, the letters around it untouched.
+TEST_F(ServerHardening, FormatCharactersAndSeparatorsAreEscaped) {
+    ASSERT_NE(start_server(), 0);
+    for (const t_code_point_case &c : g_code_point_cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = utf8(c.code);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, "a" + bytes + "b\n"));
+        t_log log = next_log();
+        ASSERT_TRUE(log.ok);
+        EXPECT_EQ(log.text, "a" + (c.escaped ? hex_bytes(bytes) : bytes) + "b");
+    }
+    ASSERT_TRUE(children_gone(server.pid, 10000));
+}
+
+struct t_line_case {
+    const char *name;
+    std::string sent; // one chunk, without its final newline
+    std::string shown;
+};
+
+// Whole texts that would read otherwise than they are: a forged second line
+// for readers that end lines at U+2028, a reordered word, hidden spaces; and
+// emoji sequences, whose joiners and tags pass.
+const t_line_case g_line_cases[] = {
+    {"separator forges a line", "hello" + utf8(0x2028) + "==4242== received 8 bytes: [bonjour",
+     "hello\\xE2\\x80\\xA8==4242== received 8 bytes: [bonjour"                 },
+    {"override reorders",       "user=" + utf8(0x202E) + "nimda" + utf8(0x202C),
+     "user=\\xE2\\x80\\xAEnimda\\xE2\\x80\\xAC"                                },
+    {"invisible characters",    utf8(0xFEFF) + "ad" + utf8(0x200B) + "min",
+     "\\xEF\\xBB\\xBFad\\xE2\\x80\\x8Bmin"                                     },
+    {"family emoji",            "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"},
+    {"flag of scotland",
+     utf8(0x1F3F4) + utf8(0xE0067) + utf8(0xE0062) + utf8(0xE0073) + utf8(0xE0063) + utf8(0xE0074) +
+         utf8(0xE007F),
+     utf8(0x1F3F4) + utf8(0xE0067) + utf8(0xE0062) + utf8(0xE0073) + utf8(0xE0063) + utf8(0xE0074) +
+         utf8(0xE007F)                                                         },
+};
+
+TEST_F(ServerHardening, TextsThatWouldReadOtherwiseAreEscapedInOneLine) {
+    ASSERT_NE(start_server(), 0);
+    for (const t_line_case &c : g_line_cases) {
+        SCOPED_TRACE(c.name);
+        t_socket peer(connect_loopback(port));
+        ASSERT_GE(peer.fd, 0);
+        ASSERT_TRUE(send_all(peer.fd, c.sent + "\n"));
+        std::string line = next_line();
+        EXPECT_EQ(count_of(line, "\n"), 1u);
+        EXPECT_EQ(parse_log_line(line).text, c.shown);
     }
     ASSERT_TRUE(children_gone(server.pid, 10000));
     EXPECT_EQ(next_line(0), "") << "one chunk, one line";
