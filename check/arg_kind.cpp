@@ -6,14 +6,11 @@
 
 namespace {
 
-// char * and const char *, as zo.hpp takes them for text; other
-// qualifications or signed/unsigned char are plain object pointers.
+// Pointers to char of either signedness, const or not, as zo.hpp takes them
+// for text; other qualifications are plain object pointers.
 bool is_text(clang::QualType pointee) {
-    if (pointee.isVolatileQualified() || pointee.isRestrictQualified())
-        return false;
-    const auto *builtin = pointee->getAs<clang::BuiltinType>();
-    return builtin && (builtin->getKind() == clang::BuiltinType::Char_S ||
-                       builtin->getKind() == clang::BuiltinType::Char_U);
+    return !pointee.isVolatileQualified() && !pointee.isRestrictQualified() &&
+           pointee->isCharType();
 }
 
 t_judge_arg integer_kind(const clang::ASTContext &ctx, clang::QualType type) {

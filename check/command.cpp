@@ -45,7 +45,93 @@ bool is_unit(const std::string &word) {
     return !word.empty() && word[0] != '-' && is_one_of(extension(word), g_unit_extensions);
 }
 
+// Files within files: more is a loop.
+const int MOST_NESTED = 32;
+
+bool read_whole(const std::string &path, std::string *text) {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text->append(chunk, n);
+    bool read = !ferror(f);
+    fclose(f);
+    return read;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The words of a response file; false when it ends inside a quote or after
+// a backslash.
+bool split_words(const std::string &text, std::vector<std::string> *words) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_blank(text[i]))
+            i++;
+        if (i >= text.size())
+            break;
+        std::string word;
+        char quote = '\0';
+        for (; i < text.size() && (quote || !is_blank(text[i])); i++) {
+            char c = text[i];
+            if (c == '\\') {
+                if (++i >= text.size())
+                    return false;
+                word += text[i];
+            } else if (quote && c == quote) {
+                quote = '\0';
+            } else if (!quote && (c == '\'' || c == '"')) {
+                quote = c;
+            } else {
+                word += c;
+            }
+        }
+        if (quote)
+            return false;
+        words->push_back(word);
+    }
+    return true;
+}
+
+bool expand_into(const std::vector<std::string> &words, std::vector<std::string> *out,
+                 std::string *error, int depth) {
+    for (const std::string &word : words) {
+        if (word.size() < 2 || word[0] != '@') {
+            out->push_back(word);
+            continue;
+        }
+        std::string path = word.substr(1);
+        std::string text;
+        std::vector<std::string> inner;
+        if (depth >= MOST_NESTED) {
+            *error = "the response file " + path + " nests more than " +
+                     std::to_string(MOST_NESTED) + " files deep";
+            return false;
+        }
+        if (!read_whole(path, &text)) {
+            *error = "cannot read the response file " + path + ": " + strerror(errno);
+            return false;
+        }
+        if (!split_words(text, &inner)) {
+            *error = "the response file " + path + " ends inside a quote or after a backslash";
+            return false;
+        }
+        if (!expand_into(inner, out, error, depth + 1))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool expand_response_files(const std::vector<std::string> &command, std::vector<std::string> *out,
+                           std::string *error) {
+    return expand_into(command, out, error, 0);
+}
 
 size_t compiler_at(const std::vector<std::string> &command) {
     return command.size() > 1 && is_one_of(file_name(command[0]), g_caches) ? 1 : 0;

@@ -19,6 +19,13 @@ void split_command(const std::vector<std::string> &compiler_command,
 // Whether an option takes the next word as its value.
 bool takes_value(const std::string &word);
 
+// The command with each @file replaced by the words the file holds, read
+// as GCC reads them (blanks part words, quotes and backslashes as a shell
+// has them, nested files followed); false with *error set when a file
+// cannot be read, ends inside a quote or nests too deep.
+bool expand_response_files(const std::vector<std::string> &command, std::vector<std::string> *out,
+                           std::string *error);
+
 // Runs the command in this process's place; returns 2 only when it could
 // not be run, having said why.
 int run_command(const std::vector<std::string> &command);

@@ -49,14 +49,19 @@ static t_check_main load_checker(void) {
 
 // The checker reads the command line again, tells its faults and, as a
 // launcher, runs the compiler itself. Under --warn a checker that cannot be
-// loaded never keeps the compiler from running.
+// loaded, or a response file that cannot be read, never keeps the compiler
+// from running.
 int main(int argc, char **argv) {
     t_options o = {};
     std::string error;
     bool launching = read_options(argc, argv, &o, &error) == 0 && o.launching;
     if (launching) {
-        std::vector<std::string> compiler_command(o.launch.begin() + compiler_at(o.launch),
-                                                  o.launch.end());
+        std::vector<std::string> words;
+        if (!expand_response_files(o.launch, &words, &error)) {
+            fprintf(stderr, "zo-check: %s\n", error.c_str());
+            return o.warn ? run_command(o.launch) : 2;
+        }
+        std::vector<std::string> compiler_command(words.begin() + compiler_at(words), words.end());
         if (!command_may_call_zo(compiler_command))
             return run_command(o.launch);
     }

@@ -13,20 +13,28 @@ int check_command(const t_options *o, const std::vector<std::string> &compiler_c
     std::vector<std::string> units;
     std::vector<std::string> flags;
     split_command(compiler_command, &units, &flags);
-    clang::tooling::FixedCompilationDatabase db(".", flags);
-    t_run run = {o, 0, 0};
-    check_units(db, units, {}, &run);
+    t_run run;
+    run.options = o;
+    run.reported = 0;
+    run.unparsed = 0;
+    check_units(*spelled_database(units, flags), units, {}, &run);
     return run_status(&run);
 }
 
 } // namespace
 
+// The check reads the response files' words; the compiler is given the
+// command as it was.
 int launch(const t_options *o) {
-    const std::vector<std::string> &command = o->launch;
-    std::vector<std::string> compiler_command(command.begin() + compiler_at(command),
-                                              command.end());
-    int status = check_command(o, compiler_command);
+    std::vector<std::string> command;
+    std::string error;
+    int status = 2;
+    if (!expand_response_files(o->launch, &command, &error))
+        say_error(error);
+    else
+        status = check_command(
+            o, std::vector<std::string>(command.begin() + compiler_at(command), command.end()));
     if (status != 0 && !o->warn)
         return status;
-    return run_command(command);
+    return run_command(o->launch);
 }

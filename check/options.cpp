@@ -4,6 +4,7 @@
 #include "options.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -25,6 +26,10 @@ void set_nonliteral(t_options *o, const char *) {
     o->nonliteral = true;
 }
 
+void set_from_printf(t_options *o, const char *) {
+    o->from_printf = true;
+}
+
 void set_help(t_options *o, const char *) {
     o->help = true;
 }
@@ -33,12 +38,21 @@ void set_build_dir(t_options *o, const char *value) {
     o->build_dir = value;
 }
 
+void set_jobs(t_options *o, const char *value) {
+    char *end = nullptr;
+    long n = strtol(value, &end, 10);
+    o->bad_jobs = end == value || *end != '\0' || n < 1 || n > 1024;
+    o->jobs = o->bad_jobs ? 0 : static_cast<int>(n);
+}
+
 const t_option_row g_option_rows[] = {
-    {"--warn",       false, set_warn      },
-    {"--nonliteral", false, set_nonliteral},
-    {"--help",       false, set_help      },
-    {"-h",           false, set_help      },
-    {"-p",           true,  set_build_dir },
+    {"--warn",        false, set_warn       },
+    {"--nonliteral",  false, set_nonliteral },
+    {"--from-printf", false, set_from_printf},
+    {"--help",        false, set_help       },
+    {"-h",            false, set_help       },
+    {"-p",            true,  set_build_dir  },
+    {"-j",            true,  set_jobs       },
 };
 
 const t_option_row *option_named(const char *word) {
@@ -86,6 +100,10 @@ int read_options(int argc, char **argv, t_options *o, std::string *error) {
             return 2;
         }
         row->set(o, row->takes_value ? argv[++i] : nullptr);
+        if (o->bad_jobs) {
+            *error = std::string("-j takes a count of units from 1 to 1024, not '") + argv[i] + "'";
+            return 2;
+        }
     }
     if (!o->help && !o->launching && o->build_dir.empty() && o->files.empty()) {
         *error = "no file to check; see zo-check --help";
@@ -95,9 +113,9 @@ int read_options(int argc, char **argv, t_options *o, std::string *error) {
 }
 
 void print_help(const char *name) {
-    printf("usage: %s [--warn] [--nonliteral] <file>... [-- <compiler flags>]\n"
-           "       %s [--warn] [--nonliteral] -p <build dir> [<file>...]\n"
-           "       %s [--warn] [--nonliteral] --launch <compiler> <arguments>...\n"
+    printf("usage: %s [--warn] [--nonliteral] [--from-printf] <file>... [-- <compiler flags>]\n"
+           "       %s [--warn] [--nonliteral] [--from-printf] [-j <n>] -p <build dir> [<file>...]\n"
+           "       %s [--warn] [--nonliteral] [--from-printf] --launch <compiler> <arguments>...\n"
            "\n"
            "Checks every call of the zo_printf family, and of functions marked\n"
            "ZO_FORMAT, whose format is a string literal: the format as the run-time\n"
@@ -105,8 +123,11 @@ void print_help(const char *name) {
            "\n"
            "  --warn        report, but exit 0 (with --launch: compile anyway)\n"
            "  --nonliteral  also report a format that is not a string literal\n"
+           "  --from-printf also report where a format prints otherwise than printf(3)\n"
+           "                would, for code moved from printf to this family\n"
            "  -p <dir>      take each file's flags from <dir>/compile_commands.json;\n"
            "                without files, check every file it lists\n"
+           "  -j <n>        check n units side by side (default: one per core)\n"
            "  --launch      check the unit a compiler command builds, then run that\n"
            "                command (a leading ccache is kept); a fault stops it\n"
            "  --help        this text\n"

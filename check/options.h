@@ -7,9 +7,12 @@
 #include <vector>
 
 typedef struct s_options {
-    bool warn;       // report, but exit 0 (and compile, when launching)
-    bool nonliteral; // report a format that is not a string literal
+    bool warn;        // report, but exit 0 (and compile, when launching)
+    bool nonliteral;  // report a format that is not a string literal
+    bool from_printf; // also report where a format prints otherwise than printf(3)
     bool help;
+    int jobs;              // -j: units checked side by side; 0: one per core
+    bool bad_jobs;         // -j's value is not a count
     bool launching;        // --launch: launch holds the compiler's command
     bool has_flags;        // a "--" was given: flags hold what followed it
     std::string build_dir; // -p: the folder of compile_commands.json

@@ -3,10 +3,15 @@
 // in the compiler's shape, at a line and column, with the source line.
 #include "check.h"
 
+#include "zo_porting.hpp"
+
 #include <clang/Basic/SourceManager.h>
+#include <llvm/Support/ConvertUTF.h>
+#include <llvm/Support/Unicode.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -22,8 +27,9 @@ typedef struct s_words {
     std::string flag;
 } t_words;
 
-// The fix a note gives, from the conversion as written; "" for none.
-typedef std::string (*t_fix)(const std::string &spec);
+// The fix a note gives, from the fault and its conversion as written; ""
+// for none.
+typedef std::string (*t_fix)(const t_fault &f, const std::string &spec);
 
 // One message: the problem it tells (for ZO_PROBLEM_WARNING, also the kind
 // of warning, ZO_WARN_*; -1 for the others), its fix, its text.
@@ -34,69 +40,113 @@ typedef struct s_message {
     const char *text;
 } t_message;
 
-bool is_modifier(char c) {
-    return c == 'h' || c == 'l' || c == 'j' || c == 'z';
+// The modifier that ends head, by the reader's rows: the longer text first.
+size_t modifier_length(const std::string &head) {
+    size_t longest = 0;
+    for (const t_mod_rule &mod : g_mod_rules) {
+        size_t n = strlen(mod.text);
+        if (n > longest && head.size() > n && head.compare(head.size() - n, n, mod.text) == 0)
+            longest = n;
+    }
+    return longest;
 }
 
 // A conversion as written, less its modifier: its flags, counts and letter.
 std::string without_modifier(const std::string &spec, char *letter) {
     *letter = spec.empty() ? '\0' : spec.back();
     std::string head = spec.substr(0, spec.empty() ? 0 : spec.size() - 1);
-    while (!head.empty() && is_modifier(head.back()))
-        head.pop_back();
-    return head;
+    return head.substr(0, head.size() - modifier_length(head));
 }
 
-std::string fix_none(const std::string &) {
+// The modifier that makes a conversion take 64 bits, as the fixes write it.
+const char *wide_modifier() {
+    return zo_spec_mod_named("l")->text;
+}
+
+// A letter that the rewrite gives a modifier of its own (U, O), as the
+// letter it stands for; the others as they are.
+char letter_without_its_modifier(char letter) {
+    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(letter);
+    return rewrite && rewrite->modifier >= 0 ? rewrite->to : letter;
+}
+
+std::string fix_none(const t_fault &, const std::string &) {
     return "";
 }
 
-std::string fix_wide(const std::string &spec) {
+std::string fix_wide(const t_fault &, const std::string &spec) {
     char letter;
     std::string head = without_modifier(spec, &letter);
-    return "use " + head + "l" + letter;
+    return "use " + head + wide_modifier() + letter;
 }
 
-// U and O are the 64-bit u and o.
-std::string fix_narrow(const std::string &spec) {
+std::string fix_narrow(const t_fault &, const std::string &spec) {
     char letter;
     std::string head = without_modifier(spec, &letter);
-    if (letter == 'U' || letter == 'O')
-        letter = static_cast<char>(letter - 'A' + 'a');
-    return "use " + head + letter;
+    return "use " + head + letter_without_its_modifier(letter);
 }
 
-std::string fix_int(const std::string &) {
+// The unsigned row in the signed one's digits, and the flags of head it
+// takes: %ld of an unsigned long is a %lu.
+std::string unsigned_of(const std::string &head, char letter) {
+    const t_conv_rule *rule = zo_spec_rule(letter_without_its_modifier(letter));
+    if (!rule || rule->kind != ZO_KIND_SIGNED)
+        return "";
+    for (const t_conv_rule &row : g_conv_rules)
+        if (row.kind == ZO_KIND_UNSIGNED && strcmp(row.digits, rule->digits) == 0) {
+            std::string kept = "%";
+            for (size_t i = 1; i < head.size(); i++)
+                if (!zo_spec_flag_bit(head[i]) || (row.accepts & zo_spec_flag_bit(head[i])))
+                    kept += head[i];
+            return "use " + kept + wide_modifier() + row.letter;
+        }
+    return "";
+}
+
+// A 64-bit value where an int is read: an unsigned one has its 64-bit
+// conversion; a count or a character is cast; a signed number is text.
+std::string fix_int(const t_fault &f, const std::string &spec) {
+    char letter;
+    std::string head = without_modifier(spec, &letter);
+    std::string as_unsigned = f.from_star ? "" : unsigned_of(head, letter);
+    if (f.arg_unsigned && !as_unsigned.empty())
+        return as_unsigned;
+    if (f.from_star || as_unsigned.empty())
+        return "an int is read: cast the argument to int";
     return "an int is read: pass an int, or print the value with zo_lltoa_base and %s";
+}
+
+std::string fix_object_pointer(const t_fault &f, const std::string &) {
+    return f.arg_function ? "a function pointer is no object pointer: cast it to (void *)" : "";
 }
 
 // Every message, in the order of ZO_PROBLEM_*: the wording of zo.hpp's
 // refusals, one message per fault.
 constexpr t_message g_messages[] = {
-    {ZO_PROBLEM_NULL_FORMAT,    -1,                fix_none,   "the format is a null pointer"                          },
-    {ZO_PROBLEM_WARNING,        ZO_WARN_CONV,      fix_none,   "'$s': unsupported conversion '$c'"                     },
+    {ZO_PROBLEM_NULL_FORMAT,    -1,                fix_none,           "the format is a null pointer"                          },
+    {ZO_PROBLEM_WARNING,        ZO_WARN_CONV,      fix_none,           "'$s': unsupported conversion '$c'"                     },
     {ZO_PROBLEM_WARNING,        ZO_WARN_MOD_CONV,  fix_none,
-     "'$s': length modifier '$m' has no effect with this conversion '$c'"                                              },
+     "'$s': length modifier '$m' has no effect with this conversion '$c'"                                                      },
     {ZO_PROBLEM_WARNING,        ZO_WARN_FLAG_CONV, fix_none,
-     "'$s': flag '$f' has no effect with this conversion '$c'"                                                         },
+     "'$s': flag '$f' has no effect with this conversion '$c'"                                                                 },
     {ZO_PROBLEM_WARNING,        ZO_WARN_FLAG_FLAG, fix_none,
-     "'$s': flag '$f' is ignored when another flag '$c' is present"                                                    },
-    {ZO_PROBLEM_ENDS_INSIDE,    -1,                fix_none,   "'$s': the format ends inside a specification"          },
-    {ZO_PROBLEM_OVERFLOW,       -1,                fix_none,   "'$s': width or precision does not fit an int"          },
-    {ZO_PROBLEM_P_32_BITS,      -1,                fix_wide,   "'$s' shows the low 32 bits of the pointer only"        },
-    {ZO_PROBLEM_TOO_FEW,        -1,                fix_none,   "'$s' finds no argument: too few arguments"             },
+     "'$s': flag '$f' is ignored when another flag '$c' is present"                                                            },
+    {ZO_PROBLEM_ENDS_INSIDE,    -1,                fix_none,           "'$s': the format ends inside a specification"          },
+    {ZO_PROBLEM_OVERFLOW,       -1,                fix_none,           "'$s': width or precision does not fit an int"          },
+    {ZO_PROBLEM_P_32_BITS,      -1,                fix_wide,           "'$s' shows the low 32 bits of the pointer only"        },
+    {ZO_PROBLEM_TOO_FEW,        -1,                fix_none,           "'$s' finds no argument: too few arguments"             },
     {ZO_PROBLEM_TOO_MANY,       -1,                fix_none,
-     "too many arguments: argument $n is not read by the format"                                                       },
-    {ZO_PROBLEM_64_BIT_FOR_INT, -1,                fix_int,    "'$s' reads an int; the argument is 64-bit ($t)"        },
-    {ZO_PROBLEM_64_BIT_FOR_32,  -1,                fix_wide,   "'$s' reads 32 bits; the argument is 64-bit ($t)"       },
-    {ZO_PROBLEM_32_BIT_FOR_64,  -1,                fix_narrow, "'$s' reads 64 bits; the argument is 32-bit ($t)"       },
+     "too many arguments: argument $n is not read by the format"                                                               },
+    {ZO_PROBLEM_64_BIT_FOR_INT, -1,                fix_int,            "'$s' reads an int; the argument is 64-bit ($t)"        },
+    {ZO_PROBLEM_64_BIT_FOR_32,  -1,                fix_wide,           "'$s' reads 32 bits; the argument is 64-bit ($t)"       },
+    {ZO_PROBLEM_32_BIT_FOR_64,  -1,                fix_narrow,         "'$s' reads 64 bits; the argument is 32-bit ($t)"       },
     {ZO_PROBLEM_Z_32_BITS,      -1,                fix_wide,
-     "'$s' reads 32 bits, as z does in zo; the argument is 64-bit ($t)"                                                },
+     "'$s' reads 32 bits, as z does in zo; the argument is 64-bit ($t)"                                                        },
     {ZO_PROBLEM_NOT_INTEGER,    -1,                fix_none,
-     "'$s' reads an integer; the argument is not an integer ($t)"                                                      },
-    {ZO_PROBLEM_NOT_STRING,     -1,                fix_none,   "'$s' reads a string; the argument is not a string ($t)"},
-    {ZO_PROBLEM_NOT_POINTER,    -1,                fix_none,
-     "'$s' reads an object pointer; the argument is not an object pointer ($t)"                                        },
+     "'$s' reads an integer; the argument is not an integer ($t)"                                                              },
+    {ZO_PROBLEM_NOT_STRING,     -1,                fix_none,           "'$s' reads a string; the argument is not a string ($t)"},
+    {ZO_PROBLEM_NOT_POINTER,    -1,                fix_object_pointer,
+     "'$s' reads an object pointer; the argument is not an object pointer ($t)"                                                },
 };
 
 constexpr size_t MESSAGE_COUNT = sizeof g_messages / sizeof g_messages[0];
@@ -192,55 +242,103 @@ const t_message &message_of(const t_verdict &v) {
     return g_unknown;
 }
 
-// The line holding loc, and loc's column in it, from the file's own bytes.
-void print_source_line(const clang::SourceManager &sm, clang::SourceLocation loc) {
+// The blanks that put a caret under the character at the end of before, by
+// display column: a tab stays a tab, a multi-byte character takes its
+// width, a byte that is not UTF-8 one column.
+std::string caret_indent(llvm::StringRef before) {
+    std::string indent;
+    for (size_t i = 0; i < before.size();) {
+        if (before[i] == '\t') {
+            indent += '\t';
+            i++;
+            continue;
+        }
+        unsigned n = llvm::getNumBytesForUTF8(static_cast<unsigned char>(before[i]));
+        n = n == 0 || i + n > before.size() ? 1 : n;
+        int width = llvm::sys::unicode::columnWidthUTF8(before.substr(i, n));
+        indent.append(width < 0 ? 1 : static_cast<size_t>(width), ' ');
+        i += n;
+    }
+    return indent;
+}
+
+// The line holding loc and a caret under it, from the file's own bytes.
+std::string source_line(const clang::SourceManager &sm, clang::SourceLocation loc) {
     std::pair<clang::FileID, unsigned> place = sm.getDecomposedLoc(loc);
     bool invalid = false;
     llvm::StringRef buffer = sm.getBufferData(place.first, &invalid);
     if (invalid || place.second > buffer.size())
-        return;
+        return "";
     size_t start = place.second;
     while (start > 0 && buffer[start - 1] != '\n' && buffer[start - 1] != '\r')
         start--;
     size_t end = place.second;
     while (end < buffer.size() && buffer[end] != '\n' && buffer[end] != '\r')
         end++;
-    llvm::StringRef line = buffer.slice(start, end);
-    std::string caret;
-    for (size_t i = start; i < place.second; i++)
-        caret += buffer[i] == '\t' ? '\t' : ' ';
-    llvm::errs() << line << '\n' << caret << "^\n";
+    return buffer.slice(start, end).str() + "\n" + caret_indent(buffer.slice(start, place.second)) +
+           "^\n";
 }
 
 // With_line: the source line and a caret under the column follow.
-void print_at(const clang::SourceManager &sm, clang::SourceLocation loc, const char *kind,
-              const std::string &text, const char *tag, bool with_line) {
-    llvm::raw_ostream &out = llvm::errs();
+std::string text_at(const clang::SourceManager &sm, clang::SourceLocation loc, const char *kind,
+                    const std::string &text, const char *tag, bool with_line) {
+    std::string out;
     clang::PresumedLoc p = sm.getPresumedLoc(loc);
     if (p.isValid())
-        out << p.getFilename() << ':' << p.getLine() << ':' << p.getColumn() << ": ";
-    out << kind << ": " << text << tag << '\n';
+        out += std::string(p.getFilename()) + ':' + std::to_string(p.getLine()) + ':' +
+               std::to_string(p.getColumn()) + ": ";
+    out += std::string(kind) + ": " + text + tag + '\n';
     if (with_line && p.isValid() && loc.isFileID())
-        print_source_line(sm, loc);
+        out += source_line(sm, loc);
+    return out;
 }
 
 } // namespace
 
-void report_fault(const clang::SourceManager &sm, const t_fault &fault) {
-    const t_message &m = message_of(fault.verdict);
-    t_words w = words_of(fault);
-    print_at(sm, fault.at, "warning", fill(m.text, w), " [zo-format]", true);
-    if (!fault.macro.empty())
-        print_at(sm, fault.macro_at, "note",
-                 "the format comes from the macro '" + fault.macro + "'", "", true);
-    std::string fix = m.fix(w.spec);
-    if (!fix.empty())
-        print_at(sm, fault.at, "note", fix, "", false);
+const char *fault_kind(const t_options *o) {
+    return o->warn ? "warning" : "error";
 }
 
-void report_nonliteral(const clang::SourceManager &sm, clang::SourceLocation at) {
-    print_at(sm, at, "warning", "the format is not a string literal and cannot be checked",
-             " [zo-format-nonliteral]", true);
+std::string fault_text(const clang::SourceManager &sm, const t_fault &fault, const char *kind) {
+    const t_message &m = message_of(fault.verdict);
+    t_words w = words_of(fault);
+    std::string out = text_at(sm, fault.at, kind, fill(m.text, w), " [zo-format]", true);
+    if (!fault.macro.empty())
+        out += text_at(sm, fault.macro_at, "note",
+                       "the format comes from the macro '" + fault.macro + "'", "", true);
+    if (!fault.constant.empty())
+        out += text_at(sm, fault.call_at, "note",
+                       "the format is the constant '" + fault.constant + "', used here", "", true);
+    std::string fix = m.fix(fault, w.spec);
+    if (!fix.empty())
+        out += text_at(sm, fault.at, "note", fix, "", false);
+    return out;
+}
+
+std::string place_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                       const std::string &problem, const char *kind) {
+    return text_at(sm, at, kind, problem, " [zo-format]", true);
+}
+
+std::string porting_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                         const std::string &spec, const t_port_rule *rule, const char *kind) {
+    std::string out =
+        text_at(sm, at, kind, "'" + shown(spec) + "' prints otherwise than printf: " + rule->what,
+                " [zo-from-printf]", true);
+    if (rule->fix[0] != '\0')
+        out += text_at(sm, at, "note", rule->fix, "", false);
+    return out;
+}
+
+std::string nonliteral_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                            const char *kind) {
+    return text_at(sm, at, kind, "the format is not a string literal and cannot be checked",
+                   " [zo-format-nonliteral]", true);
+}
+
+std::string mark_text(const clang::SourceManager &sm, clang::SourceLocation at,
+                      const std::string &problem, const char *kind) {
+    return text_at(sm, at, kind, problem, " [zo-format-mark]", true);
 }
 
 void say_error(const std::string &text) {

@@ -15,29 +15,46 @@
 
 #include "command.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
 
 // Where a compiler of this system finds its own headers, for gcc and clang
-// of any version.
-const char *const g_system_dirs[] = {
-    "/usr/local/include",
-    "/usr/include",
-    "/usr/include/*-linux-gnu*",
-    "/usr/lib/gcc/*/*/include",
-    "/usr/lib/gcc/*/*/include-fixed",
-    "/usr/include/c++/*",
-    "/usr/include/c++/*/backward",
-    "/usr/include/*-linux-gnu*/c++/*",
-    "/usr/lib/llvm-*/lib/clang/*/include",
+// of any version: the C++ library's only when a unit is C++, clang's own
+// only for clang (gcc's it reads as well).
+typedef struct s_system_dir {
+    const char *pattern;
+    bool cxx;
+    bool clang;
+} t_system_dir;
+
+const t_system_dir g_system_dirs[] = {
+    {"/usr/local/include",                  false, false},
+    {"/usr/include",                        false, false},
+    {"/usr/include/*-linux-gnu*",           false, false},
+    {"/usr/lib/gcc/*/*/include",            false, false},
+    {"/usr/lib/gcc/*/*/include-fixed",      false, false},
+    {"/usr/include/c++/*",                  true,  false},
+    {"/usr/include/c++/*/backward",         true,  false},
+    {"/usr/include/*-linux-gnu*/c++/*",     true,  false},
+    {"/usr/lib/llvm-*/lib/clang/*/include", false, true },
 };
+
+// What the unit and its compiler are, for the folders above.
+typedef struct s_compile {
+    bool cxx;
+    bool clang;
+} t_compile;
 
 // Flags after which the system folders above may not be the compiler's.
 const char *const g_unknown_roots[] = {"--sysroot", "-isysroot", "-nostdinc", "-target",
@@ -93,11 +110,13 @@ void add_env_dirs(std::vector<std::string> *dirs) {
     }
 }
 
-void add_system_dirs(std::vector<std::string> *dirs) {
+void add_system_dirs(std::vector<std::string> *dirs, t_compile compile) {
     add_env_dirs(dirs);
-    for (const char *pattern : g_system_dirs) {
+    for (const t_system_dir &dir : g_system_dirs) {
+        if ((dir.cxx && !compile.cxx) || (dir.clang && !compile.clang))
+            continue;
         glob_t found;
-        if (glob(pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
+        if (glob(dir.pattern, GLOB_ONLYDIR, nullptr, &found) == 0)
             for (size_t i = 0; i < found.gl_pathc; i++)
                 dirs->push_back(found.gl_pathv[i]);
         globfree(&found);
@@ -130,7 +149,7 @@ bool unknown_root(const std::string &word) {
 
 // False when the flags leave the headers' folders unknown, or define
 // something zo_.
-bool read_search(const std::vector<std::string> &flags, t_search *s) {
+bool read_search(const std::vector<std::string> &flags, t_compile compile, t_search *s) {
     for (size_t i = 0; i < flags.size(); i++) {
         std::string value;
         if (unknown_root(flags[i]))
@@ -151,25 +170,40 @@ bool read_search(const std::vector<std::string> &flags, t_search *s) {
             return false;
         }
     }
-    add_system_dirs(&s->angle);
+    add_system_dirs(&s->angle, compile);
     return true;
 }
 
 bool read_file(const std::string &path, std::string *text) {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text->append(chunk, n);
-    fclose(f);
-    return true;
+    struct stat st;
+    bool read_all = fstat(fd, &st) == 0;
+    if (read_all) {
+        text->resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        ssize_t n = 1;
+        while (got < text->size() && (n = read(fd, &(*text)[got], text->size() - got)) > 0)
+            got += static_cast<size_t>(n);
+        read_all = n >= 0;
+        text->resize(got);
+    }
+    close(fd);
+    return read_all;
 }
 
-bool is_file(const std::string &path) {
+// A file by its device and inode, so that one reached through a link is
+// read once.
+typedef std::pair<dev_t, ino_t> t_file_id;
+
+bool is_file(const std::string &path, t_file_id *id = nullptr) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (id)
+        *id = t_file_id(st.st_dev, st.st_ino);
+    return true;
 }
 
 std::string folder_of(const std::string &path) {
@@ -182,19 +216,82 @@ typedef struct s_include {
     bool quoted;
 } t_include;
 
-// Blanks and comments of one line: "/* why */ #include" is a directive.
-size_t skip_blanks(const std::string &text, size_t at) {
-    for (;;) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-            at++;
-        if (text.compare(at, 2, "/*") != 0)
-            return at;
-        size_t end = text.find("*/", at + 2);
-        size_t line_end = text.find('\n', at + 2);
-        if (end == std::string::npos || end > line_end)
-            return at;
-        at = end + 2;
+// The characters the pass below stops at; the runs between them are copied
+// whole.
+typedef struct s_stops {
+    bool at[256];
+} t_stops;
+
+constexpr t_stops stops_of(const char *chars) {
+    t_stops stops = {};
+    for (size_t i = 0; chars[i]; i++)
+        stops.at[static_cast<unsigned char>(chars[i])] = true;
+    return stops;
+}
+
+constexpr t_stops g_code_stops = stops_of("/\"'\\");
+constexpr t_stops g_literal_stops = stops_of("\"'\\\n");
+
+size_t run_end(const std::string &text, size_t at, const t_stops &stops) {
+    while (at < text.size() && !stops.at[static_cast<unsigned char>(text[at])])
+        at++;
+    return at;
+}
+
+bool is_splice(const std::string &text, size_t at) {
+    return text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '\n';
+}
+
+// The text as the preprocessor's directives see it: comments made one
+// blank (a line's end kept for each one they held), lines joined where a
+// backslash ends one, literals kept whole so that a "/*" in one starts
+// nothing.
+std::string without_comments(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    char quote = '\0';
+    for (size_t i = 0; i < text.size();) {
+        size_t end = run_end(text, i, quote ? g_literal_stops : g_code_stops);
+        out.append(text, i, end - i);
+        if ((i = end) >= text.size())
+            break;
+        char c = text[i];
+        if (is_splice(text, i)) {
+            i += 2;
+        } else if (quote) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == quote || c == '\n')
+                quote = '\0';
+            i++;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t close = text.find("*/", i + 2);
+            close = close == std::string::npos ? text.size() : close + 2;
+            out += ' ';
+            out.append(
+                static_cast<size_t>(std::count(text.begin() + static_cast<long>(i),
+                                               text.begin() + static_cast<long>(close), '\n')),
+                '\n');
+            i = close;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            for (i += 2; i < text.size() && text[i] != '\n';)
+                i += is_splice(text, i) ? 2 : 1;
+        } else {
+            if (c == '"' || c == '\'')
+                quote = c;
+            out += c;
+            i++;
+        }
     }
+    return out;
+}
+
+size_t skip_blanks(const std::string &text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\f' ||
+                                text[at] == '\v' || text[at] == '\r'))
+        at++;
+    return at;
 }
 
 // The header a directive line names; false when the line is an include
@@ -221,7 +318,8 @@ bool read_directive(const std::string &text, size_t at, std::vector<t_include> *
     return true;
 }
 
-bool read_includes(const std::string &text, std::vector<t_include> *out) {
+bool read_includes(const std::string &written, std::vector<t_include> *out) {
+    std::string text = without_comments(written);
     for (size_t line = 0; line < text.size();) {
         if (!read_directive(text, line, out))
             return false;
@@ -231,43 +329,58 @@ bool read_includes(const std::string &text, std::vector<t_include> *out) {
     return true;
 }
 
-// Every file the name may stand for.
-void resolve(const t_include &inc, const std::string &from, const t_search &s,
-             std::vector<std::string> *found) {
-    if (!inc.name.empty() && inc.name[0] == '/') {
-        if (is_file(inc.name))
-            found->push_back(inc.name);
-        return;
+// The files an include may stand for, by the folders it is looked for in;
+// many headers include the same names, which are looked for once.
+typedef std::map<std::string, std::vector<std::pair<std::string, t_file_id>>> t_found_files;
+
+void resolve(const t_include &inc, const std::string &from, const t_search &s, t_found_files *known,
+             std::set<t_file_id> *seen, std::vector<std::string> *queue) {
+    std::string key = inc.quoted ? folder_of(from) + '\n' + inc.name : inc.name;
+    auto found = known->find(key);
+    if (found == known->end()) {
+        std::vector<std::string> dirs;
+        if (inc.name.empty() || inc.name[0] != '/') {
+            if (inc.quoted) {
+                dirs.push_back(folder_of(from));
+                dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
+            }
+            dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
+        }
+        std::vector<std::pair<std::string, t_file_id>> files;
+        if (dirs.empty())
+            dirs.push_back("");
+        for (const std::string &dir : dirs) {
+            std::string path = dir.empty() ? inc.name : dir + "/" + inc.name;
+            t_file_id id;
+            if (is_file(path, &id))
+                files.emplace_back(path, id);
+        }
+        found = known->emplace(key, files).first;
     }
-    std::vector<std::string> dirs;
-    if (inc.quoted) {
-        dirs.push_back(folder_of(from));
-        dirs.insert(dirs.end(), s.quote.begin(), s.quote.end());
-    }
-    dirs.insert(dirs.end(), s.angle.begin(), s.angle.end());
-    for (const std::string &dir : dirs)
-        if (is_file(dir + "/" + inc.name))
-            found->push_back(dir + "/" + inc.name);
+    for (const auto &file : found->second)
+        if (seen->insert(file.second).second)
+            queue->push_back(file.first);
 }
 
 // Breadth first from the unit and the forced headers.
 bool unit_may_name_zo(const std::string &unit, const t_search &s) {
     std::vector<std::string> queue(s.forced.begin(), s.forced.end());
     queue.push_back(unit);
-    std::set<std::string> seen(queue.begin(), queue.end());
+    std::set<t_file_id> seen;
+    t_found_files known;
+    for (const std::string &path : queue) {
+        t_file_id id;
+        if (is_file(path, &id))
+            seen.insert(id);
+    }
     for (size_t next = 0; next < queue.size(); next++) {
         std::string text;
         std::vector<t_include> includes;
         if (queue.size() > MOST_FILES || !read_file(queue[next], &text) || names_zo(text) ||
             !read_includes(text, &includes))
             return true;
-        for (const t_include &inc : includes) {
-            std::vector<std::string> found;
-            resolve(inc, queue[next], s, &found);
-            for (const std::string &path : found)
-                if (seen.insert(path).second)
-                    queue.push_back(path);
-        }
+        for (const t_include &inc : includes)
+            resolve(inc, queue[next], s, &known, &seen, &queue);
     }
     return false;
 }
@@ -282,12 +395,28 @@ std::string compiler_path(const std::string &name) {
     return name;
 }
 
-// One installed by the system's packages, whose folders are those above.
-bool is_system_compiler(const std::string &name) {
-    char real[PATH_MAX];
-    if (!realpath(compiler_path(name).c_str(), real))
+// One installed by the system's packages, whose folders are those above;
+// the file it is, through the links of PATH and alternatives, into *real.
+bool is_system_compiler(const std::string &name, std::string *real) {
+    char path[PATH_MAX];
+    if (!realpath(compiler_path(name).c_str(), path))
         return false;
-    return starts_with(real, "/usr/bin/") || starts_with(real, "/usr/lib/llvm-");
+    *real = path;
+    return starts_with(path, "/usr/bin/") || starts_with(path, "/usr/lib/llvm-");
+}
+
+// C++ when the driver is, a unit is named so, or -x says so.
+bool is_cxx(const std::string &compiler, const std::vector<std::string> &units,
+            const std::vector<std::string> &flags) {
+    if (compiler.find("++") != std::string::npos)
+        return true;
+    for (const std::string &flag : flags)
+        if (starts_with(flag, "-x") || starts_with(flag, "--driver-mode"))
+            return true;
+    for (const std::string &unit : units)
+        if (unit.size() < 2 || unit.compare(unit.size() - 2, 2, ".c") != 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -296,8 +425,15 @@ bool command_may_call_zo(const std::vector<std::string> &compiler_command) {
     std::vector<std::string> units;
     std::vector<std::string> flags;
     split_command(compiler_command, &units, &flags);
+    if (units.empty())
+        return false;
     t_search s;
-    if (!is_system_compiler(compiler_command[0]) || !read_search(flags, &s))
+    std::string real;
+    if (!is_system_compiler(compiler_command[0], &real))
+        return true;
+    t_compile compile = {is_cxx(compiler_command[0], units, flags),
+                         real.find("clang") != std::string::npos};
+    if (!read_search(flags, compile, &s))
         return true;
     for (const std::string &unit : units)
         if (unit_may_name_zo(unit, s))

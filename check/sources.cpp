@@ -22,7 +22,7 @@ bool all_exist(const std::vector<std::string> &files) {
     return true;
 }
 
-std::string absolute(const std::string &file) {
+std::string absolute(llvm::StringRef file) {
     llvm::SmallString<256> path(file);
     llvm::sys::fs::make_absolute(path);
     llvm::sys::path::remove_dots(path, true);
@@ -31,18 +31,52 @@ std::string absolute(const std::string &file) {
 
 int run_units(const t_options *o, const clang::tooling::CompilationDatabase &db,
               const std::vector<std::string> &files, const std::vector<std::string> &extra) {
-    t_run run = {o, 0, 0};
+    t_run run;
+    run.options = o;
+    run.reported = 0;
+    run.unparsed = 0;
     check_units(db, files, extra, &run);
     return run_status(&run);
 }
 
+// The same flags for every unit, and each unit named in its command as the
+// command line spelled it (the tool asks for it by its absolute path), so
+// that diagnostics name it so too.
+struct t_spelled_database : clang::tooling::CompilationDatabase {
+    std::vector<std::string> files;
+    std::vector<std::string> flags;
+    std::string folder;
+
+    std::vector<clang::tooling::CompileCommand>
+    getCompileCommands(llvm::StringRef path) const override {
+        for (const std::string &file : files)
+            if (absolute(file) == path || file == path) {
+                std::vector<std::string> command = {"clang-tool"};
+                command.insert(command.end(), flags.begin(), flags.end());
+                command.push_back(file);
+                return {clang::tooling::CompileCommand(folder, file, command, "")};
+            }
+        return {};
+    }
+};
+
 } // namespace
+
+std::unique_ptr<clang::tooling::CompilationDatabase>
+spelled_database(const std::vector<std::string> &files, const std::vector<std::string> &flags) {
+    auto db = std::make_unique<t_spelled_database>();
+    db->files = files;
+    db->flags = flags;
+    llvm::SmallString<256> here;
+    llvm::sys::fs::current_path(here);
+    db->folder = std::string(here.str());
+    return db;
+}
 
 int check_files(const t_options *o) {
     if (!all_exist(o->files))
         return 2;
-    clang::tooling::FixedCompilationDatabase db(".", o->flags);
-    return run_units(o, db, o->files, {});
+    return run_units(o, *spelled_database(o->files, o->flags), o->files, {});
 }
 
 // Every unit of the database when no file is named; a named one must be in

@@ -28,6 +28,8 @@ static constexpr bool zo_fmt_colors_in_order(const char *tags) {
 static_assert(zo_fmt_colors_in_order("{red}{gre}{yel}{blu}{mag}{cya}{bla}{eoc}{bol}{und}{inv}"),
               "g_colors holds the named tags in their documented order, the picked first");
 static_assert(g_tag_index.pick_count == 6, "{ran} picks among six colours");
+static_assert(!g_colors[ZO_COLOR_COUNT].tag && !g_colors[ZO_COLOR_COUNT].code,
+              "g_colors ends in a null row");
 
 /* NO_COLOR set and not empty (no-color.org): a tag still reads as a tag but
  * adds nothing. Read once while the library loads and never written again,

@@ -59,6 +59,12 @@ template <class T> constexpr std::uint8_t arg_kind_of() {
     else if constexpr (std::is_same_v<U, const char *> || std::is_same_v<U, char *> ||
                        std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
         return ZO_ARGK_STRING;
+    // Bytes of either signedness are text too, as printf's checks take them.
+    else if constexpr (std::is_pointer_v<U> &&
+                       (std::is_same_v<std::remove_const_t<std::remove_pointer_t<U>>,
+                                       unsigned char> ||
+                        std::is_same_v<std::remove_const_t<std::remove_pointer_t<U>>, signed char>))
+        return ZO_ARGK_STRING;
     else if constexpr (std::is_pointer_v<U> && !std::is_function_v<std::remove_pointer_t<U>>)
         return ZO_ARGK_POINTER;
     else

@@ -316,11 +316,12 @@ inline constexpr t_letter_index g_letter_index = zo_spec_index_letters();
 } // namespace zo::tables
 using zo::tables::g_letter_index;
 
-/* Every letter once, every rewrite into a row, and a modifier in every
- * rewrite that names one. */
+/* Every letter once, every rewrite into a row, and no row for the
+ * terminator. */
 constexpr bool zo_spec_letters_indexable() {
     for (size_t i = 0; i < ZO_CONV_COUNT; i++)
-        if (g_letter_index.row[(unsigned char)g_conv_rules[i].letter] != (int8_t)i)
+        if (g_conv_rules[i].letter == '\0' ||
+            g_letter_index.row[(unsigned char)g_conv_rules[i].letter] != (int8_t)i)
             return false;
     for (const t_rewrite_rule &rewrite : g_rewrite_rules)
         if (g_letter_index.row[(unsigned char)rewrite.from] >= 0 ||
@@ -329,7 +330,19 @@ constexpr bool zo_spec_letters_indexable() {
     return true;
 }
 
-static_assert(zo_spec_letters_indexable(), "a letter twice, or a rewrite into no row");
+static_assert(zo_spec_letters_indexable(),
+              "a letter twice, a row for the terminator, or a rewrite into no row");
+
+/* A row takes '#' exactly when it has a '#' form: '#' on any other row
+ * draws a warning, and no form is accepted silently. */
+constexpr bool zo_spec_sharp_rows_agree() {
+    for (const t_conv_rule &rule : g_conv_rules)
+        if (((rule.accepts & ZO_FLAG_SHARP) != 0) != (rule.alt != ZO_ALT_NONE))
+            return false;
+    return true;
+}
+
+static_assert(zo_spec_sharp_rows_agree(), "a row takes '#' exactly when it has a '#' form");
 
 /* The row of a letter, or null when it has none. */
 constexpr const t_conv_rule *zo_spec_rule(char letter) {

@@ -57,6 +57,13 @@ C
 int main(void) { int inner(int a) { return a + 1; } return inner(-1); }
 C
     { echo '#include <zo.h>'; cat "$work/nested.c"; } >"$work/nested_zo.c"
+    # The C library's headers hold comments and macros that name no zo_.
+    { printf '#include <limits.h>\n#include <stdlib.h>\n#include <math.h>\n'; cat "$work/nested.c"; } \
+        >"$work/nested_libc.c"
+    # A header's fault, reached by two units.
+    printf 'static inline int say(void) { return zo_printf("%%s\\n", 1); }\n' >"$work/say.h"
+    printf '#include <zo.h>\n#include "say.h"\nint one(void) { return say(); }\n' >"$work/one.c"
+    printf '#include <zo.h>\n#include "say.h"\nint two(void) { return say(); }\n' >"$work/two.c"
     # zo.h reached only through a header of the unit's own, behind an #if,
     # and a call named through a -D: both must be parsed.
     mkdir -p "$work/inc"
@@ -82,22 +89,25 @@ launch() {
     [ -f clean.o ] || fail "a clean unit was not compiled"
     run "$zo_check" --launch "$cc" "${flags[@]}" faulty.c -o faulty.o
     expect_status "a fault" 1
-    expect_said "a fault" "faulty.c:2:43: warning: '%s' reads a string; the argument is not a string (int) [zo-format]"
+    expect_said "a fault" "faulty.c:2:43: error: '%s' reads a string; the argument is not a string (int) [zo-format]"
     [ ! -e faulty.o ] || fail "the compiler ran after a fault"
     run "$zo_check" --warn --launch "$cc" "${flags[@]}" faulty.c -o faulty.o
     expect_status "a fault under --warn" 0
-    expect_said "a fault under --warn" "[zo-format]"
+    expect_said "a fault under --warn" "faulty.c:2:43: warning: '%s' reads a string"
     [ -f faulty.o ] || fail "the compiler did not run under --warn"
     # The parse is skipped where nothing names zo_: Clang would refuse this.
     run "$zo_check" --launch "$gnu_cc" -c nested.c -o nested.o
     expect_status "a unit without zo_" 0
     [ -f nested.o ] || fail "a unit without zo_ was not compiled"
+    run "$zo_check" --launch "$cc" -O2 -c nested_libc.c -o nested_libc.o
+    expect_status "a unit of the C library's headers" 0
+    [ -f nested_libc.o ] || fail "a unit of the C library's headers was not compiled"
     run "$zo_check" --launch "$cc" -I"$src/util" -Iinc -c through_header.c -o through_header.o
     expect_status "zo.h through a header" 1
-    expect_said "zo.h through a header" "through_header.c:2:44: warning: '%lu' reads 64 bits"
+    expect_said "zo.h through a header" "through_header.c:2:44: error: '%lu' reads 64 bits"
     run "$zo_check" --launch "$cc" -DSAY=zo_printf -c through_define.c -o through_define.o
     expect_status "a call through -D" 1
-    expect_said "a call through -D" "through_define.c:2:37: warning: '%s' reads a string"
+    expect_said "a call through -D" "through_define.c:2:37: error: '%s' reads a string"
     run "$zo_check" --launch "$gnu_cc" "${flags[@]}" nested_zo.c -o nested_zo.o
     expect_status "a unit that does not parse" 2
     expect_said "a unit that does not parse" "nested_zo.c: does not parse"
@@ -105,6 +115,29 @@ launch() {
     run "$zo_check" --warn --launch "$gnu_cc" "${flags[@]}" nested_zo.c -o nested_zo.o
     expect_status "a failed check under --warn" 0
     [ -f nested_zo.o ] || fail "a failed check blocked the compiler under --warn"
+    # Response files, nested: the check reads their flags, the compiler gets
+    # the command as it was written.
+    mkdir -p inc2
+    printf '#define SAY(n) zo_printf("%%s\\n", n)\n' >inc2/say2.h
+    printf '#include <zo.h>\n#include "say2.h"\nint main(void) { return SAY(1) < 0; }\n' >through_rsp.c
+    printf -- '-Iinc2 @rsp_inner\n' >rsp
+    printf -- '"-I%s/util"\n' "$src" >rsp_inner
+    run "$zo_check" --launch "$cc" @rsp -c through_rsp.c -o through_rsp.o
+    expect_status "a fault through a response file" 1
+    expect_said "a fault through a response file" "through_rsp.c:3:"
+    [ ! -e through_rsp.o ] || fail "the compiler ran after a fault through a response file"
+    run "$zo_check" --launch "$cc" @rsp_inner -c clean.c -o clean_rsp.o
+    expect_status "zo.h through a response file" 0
+    [ -f clean_rsp.o ] || fail "zo.h through a response file: not compiled"
+    printf -- '-I"unterminated\n' >rsp_bad
+    run "$zo_check" --launch "$cc" @rsp_bad -c clean.c -o bad_rsp.o
+    expect_status "a malformed response file" 2
+    expect_said "a malformed response file" "zo-check: the response file rsp_bad ends inside a quote"
+    [ "$(echo "$said" | wc -l)" = 1 ] || fail "a malformed response file: more than one line: $said"
+    [ ! -e bad_rsp.o ] || fail "the compiler ran after a malformed response file"
+    run "$zo_check" --launch "$cc" @no_such_rsp -c clean.c -o bad_rsp.o
+    expect_status "a missing response file" 2
+    expect_said "a missing response file" "zo-check: cannot read the response file no_such_rsp"
     # ccache stays in the command that runs; the check reads the compiler's.
     run "$zo_check" --launch ./ccache "$cc" "${flags[@]}" clean.c -o clean2.o
     expect_status "through ccache" 0
@@ -152,7 +185,12 @@ database() {
 JSON
     run "$zo_check" -p db
     expect_status "every unit of the database" 1
-    expect_said "every unit of the database" "faulty.c:2:43: warning:"
+    expect_said "every unit of the database" "faulty.c:2:43: error:"
+    run "$zo_check" -j 2 -p db
+    expect_status "every unit, two at a time" 1
+    expect_said "every unit, two at a time" "faulty.c:2:43: error:"
+    run "$zo_check" -j 0 -p db
+    expect_status "no job at all" 2
     run "$zo_check" -p db clean.c
     expect_status "one clean unit of the database" 0
     [ -z "$said" ] || fail "a clean unit said: $said"
@@ -161,6 +199,20 @@ JSON
     run "$zo_check" -p db nested.c
     expect_status "a unit the database lacks" 2
     expect_said "a unit the database lacks" "zo-check: nested.c: not in db/compile_commands.json"
+    # A header's fault is told once a run, whichever unit meets it first.
+    mkdir -p twice
+    cat >twice/compile_commands.json <<JSON
+[
+  {"directory": "$work", "command": "$cc -I$src/util -c one.c", "file": "one.c"},
+  {"directory": "$work", "command": "$cc -I$src/util -c two.c", "file": "two.c"}
+]
+JSON
+    run "$zo_check" -p twice
+    expect_status "a header's fault" 1
+    [ "$(grep -c "say.h:1:.*error:" <<<"$said")" = 1 ] || fail "a header's fault not told once: $said"
+    echo '[{"directory": "/", "file": "x.c"}]' >twice/compile_commands.json
+    run "$zo_check" -p twice
+    expect_status "an entry without a command" 2
     run "$zo_check" -p nowhere
     expect_status "no database" 2
     [ "$(echo "$said" | wc -l)" = 1 ] || fail "no database: more than one line: $said"
@@ -223,6 +275,9 @@ hostile_units() {
     printf '#include <zo.h>\nvoid g(const char *, ...) ZO_FORMAT(9, 10);\nvoid h(const char *, ...) ZO_FORMAT(x, -1);\nvoid f(void) { g("%%d"); h("%%d"); }\n' >bad_marks.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf("'; head -c 200000 /dev/zero | tr '\0' '%'; printf '%%d"); }\n'; } >long_format.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf("%%d"'; for _ in $(seq 3000); do printf ', 1'; done; printf '); }\n'; } >many_args.c
+    printf '#include <zo.h>\nvoid f(int x) { const char *const p = p; const char *const q = x ? q : p; zo_printf(p, 1); zo_printf(q); }\n' >self_constant.c
+    printf '#include <zo.h>\nvoid f(void) { zo_printf("abc" + 100); zo_printf("abc" - 1, 1); zo_printf(&"abc"[-1]); zo_printf("%%d" + 9223372036854775807LL); zo_printf("%%d" + (__int128)1 * 99999999999999999LL * 99999999999LL); zo_printf(&"%%d"[1] + 1, 1); }\n' >offsets.c
+    { echo '#include <zo.h>'; printf 'void f(int x) { zo_printf('; for _ in $(seq 300); do printf 'x ? "%%d" : '; done; printf '"%%s", 1); }\n'; } >deep_conditional.c
     { echo '#include <zo.h>'; printf 'void f(void) { zo_printf('; for _ in $(seq 300); do printf '('; done; printf '"%%s"'; for _ in $(seq 300); do printf ')'; done; printf ', 1); }\n'; } >deep_parens.c
 }
 
@@ -233,12 +288,12 @@ corpus_one() {
     local flags=(-I"$src/util" -I"$src/format" -I"$src/tests/support"
                  -I"$src/fuzz" -I"$src/server" -I"$src/client")
     case $file in
-    *.c) run "$zo_check" --nonliteral "$file" -- -std=c11 "${flags[@]}" ;;
+    *.c) run "$zo_check" --nonliteral --from-printf "$file" -- -std=c11 "${flags[@]}" ;;
     *) run "$zo_check" --nonliteral "$file" -- -x c++ -std=c++20 "${flags[@]}" ;;
     esac
     expect_no_crash "$file"
     if [[ $file == "$work"/corpus/* ]]; then
-        run "$zo_check" --nonliteral "$file" -- -x c++ "${flags[@]}"
+        run "$zo_check" --nonliteral --from-printf "$file" -- -x c++ "${flags[@]}"
         expect_no_crash "$file as C++"
     fi
 }

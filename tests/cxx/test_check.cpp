@@ -2,7 +2,7 @@
 // The check of zo.hpp run at run time against the engine itself, over
 // generated formats: what the check lets through draws no warning from
 // zo_asprintf, and what it refuses for a warning draws that warning first.
-#include "capture.h"
+#include "format_quiet.h"
 #include "zo.hpp"
 
 #include <cerrno>
@@ -39,24 +39,10 @@ std::string generated(t_lcg *rng) {
     return format;
 }
 
-struct t_engine_run {
-    int len;
-    int err;
-    std::string said; // descriptor 1: the warnings
-};
-
 // Sixteen 64-bit zeros: enough for any generated format, and harmless as an
 // int, a 64-bit value or a null string alike.
-t_engine_run run_engine(const std::string &format) {
-    char *text = nullptr;
-    capture_start();
-    errno = 0;
-    int len = zo_asprintf(&text, format.c_str(), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L,
-                          0L, 0L, 0L);
-    int err = errno;
-    std::string said = bytes_on(capture_stop(), 1);
-    zo_strdel(&text);
-    return t_engine_run{len, err, said};
+t_c_call run_engine(const std::string &format) {
+    return c_call(format.c_str(), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
 }
 
 // How the engine's line for a warning begins.
@@ -80,19 +66,19 @@ t_verdict judge_format(const std::string &format) {
     return zo_spec_judge_format(format.c_str());
 }
 
-void expect_agreement(const std::string &format, const t_verdict &v, const t_engine_run &run) {
+void expect_agreement(const std::string &format, const t_verdict &v, const t_c_call &run) {
     switch (v.problem) {
     case ZO_PROBLEM_NONE:
     case ZO_PROBLEM_ENDS_INSIDE:
-        EXPECT_EQ(run.said, "") << "passed, but the engine warns";
+        EXPECT_EQ(said(run), "") << "passed, but the engine warns";
         EXPECT_GE(run.len, 0);
         break;
     case ZO_PROBLEM_WARNING:
-        EXPECT_EQ(run.said.rfind(warning_start(v.warning), 0), 0u)
-            << "refused for " << warning_start(v.warning) << ", the engine said " << run.said;
+        EXPECT_EQ(said(run).rfind(warning_start(v.warning), 0), 0u)
+            << "refused for " << warning_start(v.warning) << ", the engine said " << said(run);
         break;
     case ZO_PROBLEM_OVERFLOW:
-        EXPECT_EQ(run.said, "");
+        EXPECT_EQ(said(run), "");
         EXPECT_EQ(run.len, -1);
         EXPECT_EQ(run.err, EOVERFLOW);
         break;

@@ -2,6 +2,7 @@
 // Calls of zo.hpp that compile: each writes and returns exactly what the C
 // function with the same format and arguments writes and returns.
 #include "capture.h"
+#include "format_quiet.h"
 #include "writes.h"
 #include "zo.hpp"
 
@@ -16,21 +17,12 @@
 
 namespace {
 
-// What one call gave: its result, its text and every write it made.
+// What one zo.hpp call gave: its result, its text and every write it made.
 struct t_result {
     int len;
     std::string text;
     std::vector<t_write> writes;
 };
-
-template <typename... A> t_result c_format(const char *format, A... args) {
-    char *s = nullptr;
-    capture_start();
-    int len = zo_asprintf(&s, format, args...);
-    t_result r{len, s ? s : "<none>", capture_stop()};
-    zo_strdel(&s);
-    return r;
-}
 
 t_result cxx_format(const std::function<std::string()> &call) {
     capture_start();
@@ -41,7 +33,7 @@ t_result cxx_format(const std::function<std::string()> &call) {
 struct t_same_case {
     const char *call;
     std::function<std::string()> cxx;
-    std::function<t_result()> c;
+    std::function<t_c_call()> c;
 };
 
 void PrintTo(const t_same_case &c, std::ostream *os) {
@@ -52,14 +44,14 @@ void PrintTo(const t_same_case &c, std::ostream *os) {
 #define SAME(text, ...)                                                                            \
     t_same_case {                                                                                  \
         text " <- " #__VA_ARGS__, [] { return zo::format(text __VA_OPT__(, ) __VA_ARGS__); },      \
-            [] { return c_format(text __VA_OPT__(, ) __VA_ARGS__); }                               \
+            [] { return c_call(text __VA_OPT__(, ) __VA_ARGS__); }                                 \
     }
 
 // A C++ argument on one side, what the C function takes for it on the other.
 #define LIKE(text, cxx_arg, c_arg)                                                                 \
     t_same_case {                                                                                  \
         text " <- " #cxx_arg, [] { return zo::format(text, cxx_arg); },                            \
-            [] { return c_format(text, c_arg); }                                                   \
+            [] { return c_call(text, c_arg); }                                                     \
     }
 
 int g_object = 7;
@@ -77,7 +69,7 @@ std::string copy_of(std::size_t n) {
 class SameAsC : public ::testing::TestWithParam<t_same_case> {};
 
 TEST_P(SameAsC, TextResultAndNoWarning) {
-    t_result want = GetParam().c();
+    t_c_call want = GetParam().c();
     t_result got = cxx_format(GetParam().cxx);
     EXPECT_EQ(got.text, want.text);
     EXPECT_EQ(got.len, want.len);
@@ -112,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SAME("%s|%.2s|%8.3s|%-6s|%.0s", "hello", "hello", "abcdef", "ab", "whole"),
                       SAME("%s %S %ls", static_cast<const char *>(nullptr), "wide", "narrow"),
                       SAME("[%s]", g_chars), LIKE("[%s]", std::string("str"), "str"),
+                      SAME("[%s|%s|%.2s]", reinterpret_cast<const unsigned char *>("bytes"),
+                           reinterpret_cast<signed char *>(g_chars),
+                           reinterpret_cast<unsigned char *>(g_chars)),
                       LIKE("[%-8s]", std::string_view("abcdef").substr(1, 3), "bcd"),
                       // 255 characters and the terminator fill the stack copy; 256 go to the heap.
                       LIKE("[%s]", view_of(255), copy_of(255).c_str()),
@@ -132,23 +127,17 @@ INSTANTIATE_TEST_SUITE_P(Layout, SameAsC,
                                                 static_cast<const void *>(g_chars))));
 
 // The other entry points: the same writes, in the same order, and the same result.
-t_result capture(int (*call)()) {
-    capture_start();
-    int len = call();
-    return t_result{len, "", capture_stop()};
-}
-
 TEST(EntryPoints, PrintWritesWhatZoPrintfWrites) {
-    t_result want = capture(+[] { return zo_printf("%5d [%s]\n", 42, "ok"); });
-    t_result got = capture(+[] { return zo::print("%5d [%s]\n", 42, std::string("ok")); });
+    t_c_call want = c_run([] { return zo_printf("%5d [%s]\n", 42, "ok"); });
+    t_c_call got = c_run([] { return zo::print("%5d [%s]\n", 42, std::string("ok")); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     EXPECT_EQ(bytes_on(got.writes, 1), "   42 [ok]\n");
 }
 
 TEST(EntryPoints, DprintWritesToItsDescriptor) {
-    t_result want = capture(+[] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
-    t_result got = capture(+[] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
+    t_c_call want = c_run([] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
+    t_c_call got = c_run([] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     ASSERT_EQ(got.writes.size(), 1u);
@@ -156,7 +145,7 @@ TEST(EntryPoints, DprintWritesToItsDescriptor) {
 }
 
 TEST(EntryPoints, EmptyFormatIsOneEmptyWrite) {
-    t_result got = capture(+[] { return zo::print(""); });
+    t_c_call got = c_run([] { return zo::print(""); });
     EXPECT_EQ(got.len, 0);
     ASSERT_EQ(got.writes.size(), 1u);
     EXPECT_EQ(got.writes[0].bytes, "");

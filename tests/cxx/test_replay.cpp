@@ -11,6 +11,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
+#include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo.hpp"
 
@@ -181,28 +182,17 @@ TEST(PlanReplay, MoreStepsThanTheCapacityTakeTheVaListRoad) {
               "\033[31m\033[32m\033[33m\033[34m\033[0m5");
 }
 
-std::string c_text(const char *format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    char *out = nullptr;
-    int len = zo_vasprintf(&out, format, ap);
-    va_end(ap);
-    std::string text(out, (size_t)len);
-    zo_strdel(&out);
-    return text;
-}
-
 // Checked literals, planned while compiling, through every C++ shape.
 TEST(PlanReplay, CheckedLiteralsThroughEveryShape) {
     std::string big(300, 'x');
     EXPECT_EQ(zo::format("==%i== received %i bytes: [%s]\n", 512, 8, "bonjour"),
-              c_text("==%i== received %i bytes: [%s]\n", 512, 8, "bonjour"));
+              format_text("==%i== received %i bytes: [%s]\n", 512, 8, "bonjour"));
     EXPECT_EQ(zo::format("[%*.*s|%-6d|%#010x|%lp]", -7, 2, "hello", -3, 255u, (void *)&big),
-              c_text("[%*.*s|%-6d|%#010x|%lp]", -7, 2, "hello", -3, 255u, (void *)&big));
-    EXPECT_EQ(zo::format("%0*.*d", 8, 3, -5), c_text("%0*.*d", 8, 3, -5))
+              format_text("[%*.*s|%-6d|%#010x|%lp]", -7, 2, "hello", -3, 255u, (void *)&big));
+    EXPECT_EQ(zo::format("%0*.*d", 8, 3, -5), format_text("%0*.*d", 8, 3, -5))
         << "a '*' precision drops '0'";
     EXPECT_EQ(zo::format("{ran}%s{eoc} 100%%", 13, big),
-              c_text("{ran}%s{eoc} 100%%", 13, big.c_str()));
+              format_text("{ran}%s{eoc} 100%%", 13, big.c_str()));
     EXPECT_EQ(zo::format("%s", std::string_view("abcdef", 3)), "abc");
 
     char out[8] = "-------";

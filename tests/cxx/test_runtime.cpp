@@ -2,7 +2,7 @@
 // zo::runtime: a format that the check would refuse, or one built at run
 // time, compiles and behaves at run time exactly as through the C functions,
 // warnings on descriptor 1 included.
-#include "capture.h"
+#include "format_quiet.h"
 #include "writes.h"
 #include "zo.hpp"
 
@@ -13,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-struct t_run {
-    int len;
-    std::vector<t_write> writes;
-};
-
-t_run run(int (*call)()) {
-    capture_start();
-    int len = call();
-    return t_run{len, capture_stop()};
-}
 
 struct t_runtime_case {
     const char *name;
@@ -41,8 +30,8 @@ int g_object;
 class RuntimeFormat : public ::testing::TestWithParam<t_runtime_case> {};
 
 TEST_P(RuntimeFormat, WritesWhatTheCFunctionWrites) {
-    t_run want = run(GetParam().c);
-    t_run got = run(GetParam().cxx);
+    t_c_call want = c_run(GetParam().c);
+    t_c_call got = c_run(GetParam().cxx);
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     EXPECT_EQ(bytes_on(got.writes, 1), GetParam().said);

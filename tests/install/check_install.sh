@@ -528,11 +528,11 @@ check_zocheck() {
     if said=$("$cmake_cmd" --build "$dir" --target stopped 2>&1); then
         fail "a target with a fault built: $said"
     fi
-    [[ "$said" == *"faulty.c:6:31: warning: '%zu' reads 32 bits"* ]] ||
+    [[ "$said" == *"faulty.c:6:31: error: '%zu' reads 32 bits"* ]] ||
         fail "the faulty target did not say why: $said"
     said=$("$cmake_cmd" --build "$dir" --target warned 2>&1) ||
         fail "a WARN target did not build: $said"
-    [[ "$said" == *"[zo-format]"* ]] || fail "the WARN target did not report: $said"
+    [[ "$said" == *"faulty.c:6:31: warning: "* ]] || fail "the WARN target did not report: $said"
 }
 
 check_cleanup() {

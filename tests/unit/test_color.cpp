@@ -32,16 +32,21 @@ const t_tag_case k_tags[] = {
     {"{inv}", "\033[7m" },
 };
 
-TEST(FmtColor, EveryTagInTableOrder) {
-    size_t i = 0;
+// The public row of a tag, found by its text.
+const t_color *color_row(const char *tag) {
+    for (const t_color *row = g_colors; row->tag; row++)
+        if (strcmp(row->tag, tag) == 0)
+            return row;
+    return nullptr;
+}
+
+TEST(FmtColor, EveryTag) {
     for (const t_tag_case &c : k_tags) {
-        EXPECT_STREQ(g_colors[i].tag, c.tag);
-        EXPECT_STREQ(g_colors[i].code, c.code);
+        const t_color *row = color_row(c.tag);
+        ASSERT_NE(row, nullptr) << c.tag;
+        EXPECT_STREQ(row->code, c.code) << c.tag;
         EXPECT_EQ(format_quiet((std::string(c.tag) + "x").c_str()), std::string(c.code) + "x");
-        i++;
     }
-    EXPECT_EQ(g_colors[11].tag, nullptr);
-    EXPECT_EQ(g_colors[11].code, nullptr);
 }
 
 struct t_random_case {

@@ -2,7 +2,6 @@
 // The conversion table and converters: the text of each conversion, checked
 // against snprintf where our language agrees with it, the argument widths
 // the modifiers choose, and zo_transform's block.
-#include "capture.h"
 #include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo_format.h"
@@ -84,14 +83,8 @@ const t_wide_case k_wide_cases[] = {
 };
 
 TEST(FmtConvert, ModifiersChooseTheArgumentWidth) {
-    for (const t_wide_case &c : k_wide_cases) {
-        char *s = nullptr;
-        capture_start();
-        zo_asprintf(&s, c.format, c.value);
-        capture_stop();
-        EXPECT_STREQ(s, c.text) << c.format;
-        zo_strdel(&s);
-    }
+    for (const t_wide_case &c : k_wide_cases)
+        EXPECT_EQ(format_text(c.format, c.value), c.text) << c.format;
 }
 
 TEST(FmtConvert, Pointers) {
@@ -144,16 +137,27 @@ TEST(FmtConvert, PrecisionBoundsTheRead) {
     zo_memdel(reinterpret_cast<void **>(&bytes));
 }
 
-TEST(FmtConvert, TableRowsAreTheNineConversions) {
-    const char letters[] = "diuoxXbsc";
-    for (size_t i = 0; i < 9; i++) {
-        EXPECT_EQ(g_convs[i].conv, letters[i]);
-        EXPECT_EQ(zo_fmt_row(letters[i]), &g_convs[i]);
-        EXPECT_EQ(strchr(g_convs[i].flags, '#') != nullptr, g_convs[i].sharp != nullptr)
-            << "a row lists '#' exactly when it has an alternate form: " << letters[i];
+// The public rows, found by their letter: the flags each takes as text, in
+// the order "#0- +", and its digits. (Their order is proven beside them.)
+TEST(FmtConvert, PublicRowsByLetter) {
+    const struct {
+        char letter;
+        const char *flags;
+        const char *base;
+    } rows[] = {
+        {'d', "0- +", "0123456789"      },
+        {'u', "0-",   "0123456789"      },
+        {'o', "#0-",  "01234567"        },
+        {'X', "#0-",  "0123456789ABCDEF"},
+        {'s', "-",    ""                },
+    };
+    for (const auto &c : rows) {
+        const t_conv *row = zo_fmt_row(c.letter);
+        ASSERT_NE(row, nullptr) << c.letter;
+        EXPECT_EQ(row->conv, c.letter);
+        EXPECT_STREQ(row->flags, c.flags) << c.letter;
+        EXPECT_STREQ(row->base, c.base) << c.letter;
     }
-    EXPECT_EQ(zo_fmt_row('p'), nullptr);
-    EXPECT_EQ(zo_fmt_row('\0'), nullptr);
 }
 
 // Runs zo_transform on a fresh record for spec; watches what it allocates.

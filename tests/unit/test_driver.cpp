@@ -3,6 +3,7 @@
 // descriptor 1 before it, ownership of zo_asprintf's string, argument order,
 // the int-length limit (EOVERFLOW) and zo_fmtcalc's own contract.
 #include "capture.h"
+#include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo_format.h"
 
@@ -20,36 +21,10 @@
 
 namespace {
 
-char g_untouched[] = "untouched";
-
-struct t_run {
-    int len;
-    int err;
-    std::string text; // empty when *ret was left alone
-    bool stored;
-    std::vector<t_write> writes;
-};
-
-template <typename... A> t_run run_asprintf(const char *format, A... args) {
-    char *s = g_untouched;
-    capture_start();
-    errno = 0;
-    int len = zo_asprintf(&s, format, args...);
-    int err = errno;
-    t_run run{len, err, "", s != g_untouched, capture_stop()};
-    if (run.stored) {
-        run.text = s;
-        zo_strdel(&s);
-    }
-    return run;
-}
-
-template <typename... A> t_run run_dprintf(int fd, const char *format, A... args) {
-    capture_start();
-    errno = 0;
-    int len = fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...);
-    int err = errno;
-    return t_run{len, err, "", false, capture_stop()};
+// zo_printf or zo_dprintf: their result and writes, no text of their own.
+template <typename... A> t_c_call run_dprintf(int fd, const char *format, A... args) {
+    return c_run(
+        [&] { return fd == 1 ? zo_printf(format, args...) : zo_dprintf(fd, format, args...); });
 }
 
 size_t count_lines(const std::string &text) {
@@ -79,7 +54,7 @@ const t_literal_case k_literals[] = {
 
 TEST(FmtDriver, LiteralFormats) {
     for (const t_literal_case &c : k_literals) {
-        t_run run = run_asprintf(c.format);
+        t_c_call run = c_call(c.format);
         EXPECT_TRUE(run.stored) << c.format;
         EXPECT_EQ(run.text, c.text) << c.format;
         EXPECT_EQ(run.len, (int)strlen(c.text)) << c.format;
@@ -126,22 +101,21 @@ TEST(FmtDriver, LongRunsAmongBracesTagsAndPercents) {
         std::string tail(next() % 70, 't');
         format += tail;
         want += tail;
-        char *got = nullptr;
-        ASSERT_EQ(zo_asprintf(&got, format.c_str()), (int)want.size()) << format;
-        EXPECT_EQ(std::string(got), want) << format;
-        zo_strdel(&got);
+        t_c_call call = c_call(format.c_str());
+        ASSERT_EQ(call.len, (int)want.size()) << format;
+        EXPECT_EQ(call.text, want) << format;
     }
 }
 
 TEST(FmtDriver, LiteralPercentIgnoresItsFields) {
-    EXPECT_EQ(run_asprintf("[%5%]").text, "[%]");
-    EXPECT_EQ(run_asprintf("[%-08.3%]").text, "[%]");
-    t_run star = run_asprintf("[%*%]%d", 9, 42);
+    EXPECT_EQ(c_call("[%5%]").text, "[%]");
+    EXPECT_EQ(c_call("[%-08.3%]").text, "[%]");
+    t_c_call star = c_call("[%*%]%d", 9, 42);
     EXPECT_EQ(star.text, "[%]42") << "the '*' still takes its argument";
 }
 
 TEST(FmtDriver, EmptyFormatMakesOneWriteOfZeroBytes) {
-    t_run run = run_dprintf(1, "");
+    t_c_call run = run_dprintf(1, "");
     EXPECT_EQ(run.len, 0);
     ASSERT_EQ(run.writes.size(), 1u);
     EXPECT_EQ(run.writes[0].fd, 1);
@@ -150,7 +124,7 @@ TEST(FmtDriver, EmptyFormatMakesOneWriteOfZeroBytes) {
 
 TEST(FmtDriver, WholeTextInOneWrite) {
     std::string big(300000, 'z');
-    t_run run = run_dprintf(5, "==%i== received %i bytes: [%s]\n", 512, 8, big.c_str());
+    t_c_call run = run_dprintf(5, "==%i== received %i bytes: [%s]\n", 512, 8, big.c_str());
     std::string expected = "==512== received 8 bytes: [" + big + "]\n";
     EXPECT_EQ(run.len, (int)expected.size());
     ASSERT_EQ(run.writes.size(), 1u);
@@ -159,7 +133,7 @@ TEST(FmtDriver, WholeTextInOneWrite) {
 }
 
 TEST(FmtDriver, WarningComesBeforeTheTextOnDescriptorOne) {
-    t_run run = run_dprintf(1, "a%Qb");
+    t_c_call run = run_dprintf(1, "a%Qb");
     EXPECT_EQ(run.len, 3);
     ASSERT_GE(run.writes.size(), 2u);
     EXPECT_EQ(run.writes.back().bytes, "aQb");
@@ -168,32 +142,32 @@ TEST(FmtDriver, WarningComesBeforeTheTextOnDescriptorOne) {
 }
 
 TEST(FmtDriver, WarningGoesToDescriptorOneWhateverTheDestination) {
-    t_run to_two = run_dprintf(2, "a%Qb");
+    t_c_call to_two = run_dprintf(2, "a%Qb");
     EXPECT_EQ(bytes_on(to_two.writes, 1), k_q_warning);
     ASSERT_FALSE(to_two.writes.empty());
     EXPECT_EQ(to_two.writes.back().fd, 2);
     EXPECT_EQ(to_two.writes.back().bytes, "aQb");
 
-    t_run to_string = run_asprintf("a%Qb");
+    t_c_call to_string = c_call("a%Qb");
     EXPECT_EQ(to_string.text, "aQb");
     EXPECT_EQ(bytes_on(to_string.writes, 1), k_q_warning);
     EXPECT_EQ(bytes_on(to_string.writes, 2), "");
 }
 
 TEST(FmtDriver, ArgumentTextIsNeverReadAgain) {
-    t_run run = run_asprintf("<%s>", "50% {red} %d");
+    t_c_call run = c_call("<%s>", "50% {red} %d");
     EXPECT_EQ(run.text, "<50% {red} %d>");
     EXPECT_TRUE(run.writes.empty());
 }
 
 TEST(FmtDriver, LengthCountsEscapeSequences) {
-    t_run run = run_asprintf("{red}x");
+    t_c_call run = c_call("{red}x");
     EXPECT_EQ(run.text, "\033[31mx");
     EXPECT_EQ(run.len, 6);
 }
 
 TEST(FmtDriver, ArgumentsTakenInFormatOrder) {
-    t_run run = run_asprintf("%*.*s|{ran}%-*d|%c", 6, 2, "hello", 2, 4, 7, 'z');
+    t_c_call run = c_call("%*.*s|{ran}%-*d|%c", 6, 2, "hello", 2, 4, 7, 'z');
     EXPECT_EQ(run.text, "    he|\033[33m7   |z");
 }
 
@@ -201,9 +175,9 @@ TEST(FmtDriver, LongLiteralAndWideFieldAreWhole) {
     std::string literal(1 << 20, 'a');
     for (size_t i = 0; i < literal.size(); i += 1000)
         literal[i] = 'b';
-    EXPECT_EQ(run_asprintf(literal.c_str()).text, literal);
+    EXPECT_EQ(c_call(literal.c_str()).text, literal);
 
-    t_run wide = run_asprintf("%1000000d|%-1000000d|", -7, 8);
+    t_c_call wide = c_call("%1000000d|%-1000000d|", -7, 8);
     ASSERT_EQ(wide.len, 2000002);
     EXPECT_EQ(wide.text, std::string(999998, ' ') + "-7|8" + std::string(999999, ' ') + "|");
 }
@@ -248,12 +222,12 @@ TEST(FmtDriver, FailedWriteReturnsMinusOneWithItsErrno) {
 TEST(FmtDriver, CutShortSpecificationAddsNothing) {
     const char *formats[] = {"abc%", "abc%-5", "abc%l", "abc%#0 +", "abc%.3", "abc%hh"};
     for (const char *format : formats) {
-        t_run run = run_asprintf(format);
+        t_c_call run = c_call(format);
         EXPECT_EQ(run.text, "abc") << format;
         EXPECT_EQ(run.len, 3) << format;
         EXPECT_TRUE(run.writes.empty()) << format;
     }
-    t_run star = run_asprintf("abc%*", 5);
+    t_c_call star = c_call("abc%*", 5);
     EXPECT_EQ(star.text, "abc");
 }
 
@@ -276,7 +250,7 @@ const t_overflow_case k_overflows[] = {
 
 TEST(FmtDriver, TooLongFailsWithEoverflowAndStoresNothing) {
     for (const t_overflow_case &c : k_overflows) {
-        t_run run = run_asprintf(c.format, c.star, 1);
+        t_c_call run = c_call(c.format, c.star, 1);
         EXPECT_EQ(run.len, -1) << c.format;
         EXPECT_EQ(run.err, EOVERFLOW) << c.format;
         EXPECT_FALSE(run.stored) << c.format;
@@ -284,11 +258,11 @@ TEST(FmtDriver, TooLongFailsWithEoverflowAndStoresNothing) {
 }
 
 TEST(FmtDriver, TooLongWritesNothing) {
-    t_run printed = run_dprintf(1, "x%99999999999d", 1);
+    t_c_call printed = run_dprintf(1, "x%99999999999d", 1);
     EXPECT_EQ(printed.len, -1);
     EXPECT_EQ(printed.err, EOVERFLOW);
     EXPECT_TRUE(printed.writes.empty());
-    t_run to_fd = run_dprintf(4, "x%2147483647d", 1);
+    t_c_call to_fd = run_dprintf(4, "x%2147483647d", 1);
     EXPECT_EQ(to_fd.len, -1);
     EXPECT_TRUE(to_fd.writes.empty());
 }
@@ -326,9 +300,9 @@ TEST(FmtDriver, OverflowIsDetectedBeforeTheFieldIsAllocated) {
 
 struct t_total_case {
     const char *format;
-    t_run (*run)();  // the call with that format and its arguments
-    bool fits;       // the whole text fits an int, so its block is asked for
-    size_t warnings; // warning lines said before the call fails
+    t_c_call (*run)(); // the call with that format and its arguments
+    bool fits;         // the whole text fits an int, so its block is asked for
+    size_t warnings;   // warning lines said before the call fails
 };
 
 // Texts past INT_MAX whose first field alone would fit. The field is not
@@ -338,7 +312,7 @@ struct t_total_case {
 // precision only cuts, so it counts for nothing. Each row names its format,
 // then the arguments of its call. (clang-format 14 crashes aligning it.)
 // clang-format off
-#define ZO_TOTAL(format, ...) format, [] { return run_asprintf(format, __VA_ARGS__); }
+#define ZO_TOTAL(format, ...) format, [] { return c_call(format, __VA_ARGS__); }
 const t_total_case k_totals[] = {
     {ZO_TOTAL("%2000000000d%2000000000d", 1, 2),                   false, 0},
     {ZO_TOTAL("x%1073741825d%1073741825d", 1, 2),                  false, 0},
@@ -358,7 +332,7 @@ const t_total_case k_totals[] = {
 // block; a call that asks for one ends the child with ENOMEM.
 void format_total(const t_total_case &c) {
     malloc_fail_all(ENOMEM);
-    t_run run = c.run();
+    t_c_call run = c.run();
     bool warned = count_lines(bytes_on(run.writes, 1)) == c.warnings;
     _exit(run.len == -1 && run.err == EOVERFLOW && !run.stored && warned ? 0 : 1);
 }
@@ -373,7 +347,7 @@ TEST(FmtDriver, TotalPastIntMaxFailsWithoutABlockForItsFields) {
 // The same through zo_dprintf: nothing allocated, nothing written.
 TEST(FmtDriver, TotalPastIntMaxWritesNothing) {
     malloc_watch_start();
-    t_run printed = run_dprintf(4, "%2000000000d%2000000000d", 1, 2);
+    t_c_call printed = run_dprintf(4, "%2000000000d%2000000000d", 1, 2);
     t_malloc_watch watch = malloc_watch_stop();
     EXPECT_EQ(printed.len, -1);
     EXPECT_EQ(printed.err, EOVERFLOW);

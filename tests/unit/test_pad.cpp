@@ -69,10 +69,7 @@ TEST(FmtPad, StringFieldsOfOurOwn) {
 }
 
 TEST(FmtPad, NegativeStarWidthPadsNothing) {
-    char *s = nullptr;
-    zo_asprintf(&s, "[%*d][%0*d][%-*d]", -5, 42, -5, 42, -5, 42);
-    EXPECT_STREQ(s, "[42][42][42]");
-    zo_strdel(&s);
+    EXPECT_EQ(format_text("[%*d][%0*d][%-*d]", -5, 42, -5, 42, -5, 42), "[42][42][42]");
 }
 
 TEST(FmtPad, WideFieldsAreExact) {

@@ -3,6 +3,7 @@
 // terminator, the whole length returned), no heap whatever the length, the
 // failures, warnings on descriptor 1, and a call from a signal handler.
 #include "capture.h"
+#include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo_format.h"
 
@@ -223,13 +224,11 @@ int vprintf_of(const char *format, ...) {
 }
 
 TEST(ZoVprintf, OneWriteOnDescriptorOne) {
-    capture_start();
-    int n = vprintf_of("[%4d]", 7);
-    std::vector<t_write> writes = capture_stop();
-    EXPECT_EQ(n, 6);
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].fd, 1);
-    EXPECT_EQ(writes[0].bytes, "[   7]");
+    t_c_call got = c_run([] { return vprintf_of("[%4d]", 7); });
+    EXPECT_EQ(got.len, 6);
+    ASSERT_EQ(got.writes.size(), 1u);
+    EXPECT_EQ(got.writes[0].fd, 1);
+    EXPECT_EQ(got.writes[0].bytes, "[   7]");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reader of zo_reader.hpp: what it reads and what each check
 // returns, at compile time (static_assert) and at run time from one table,
-// and the tables the public g_convs and g_colors are defined from.
+// and the rules it reads them by: modifiers, tags and the pick of {ran}.
 #include "zo_format.h"
 #include "zo_reader.hpp"
 #include "zo_rules.hpp"
@@ -24,6 +24,16 @@ constexpr t_fmt_warnings warnings_of(const char *at) {
     return w;
 }
 
+// The tag of the row the text at `at` reads as, found by its text, not its place.
+constexpr const char *tag_read(const char *at) {
+    int8_t row = zo_spec_read_tag(at).row;
+    return row < 0 ? "" : g_tag_rules[row].tag;
+}
+
+constexpr bool is_tag(const char *tag, const char *text) {
+    return zo_spec_same_text(tag, text);
+}
+
 // Everything below is evaluated by the compiler: the reader runs at compile time.
 static_assert(parsed("-5.2ld").letter == 'd' && parsed("-5.2ld").width == 5 &&
               parsed("-5.2ld").precision == 2 && parsed("-5.2ld").length == 6);
@@ -42,11 +52,11 @@ static_assert(warnings_of("#d").count == 1 && warnings_of("#d").at[0].kind == ZO
 static_assert(parsed("#d").flags == 0, "the '#' on d is dropped");
 static_assert(warnings_of("hhs").at[0].kind == ZO_WARN_MOD_CONV &&
               warnings_of("hhs").at[0].what[1] == 'h');
-static_assert(zo_spec_read_tag("{ran}").takes_int == 1 && zo_spec_read_tag("{eoc}").row == 7 &&
+static_assert(zo_spec_read_tag("{ran}").takes_int == 1 && is_tag(tag_read("{eoc}x"), "{eoc}") &&
               zo_spec_read_tag("{RED}").row == -1 && zo_spec_read_tag("{re").length == 0);
-static_assert(zo_spec_rule('x')->radix == 16 && zo_spec_rule('b')->radix == 2 &&
-              zo_spec_rule('p') == nullptr);
-static_assert(zo_spec_random_row(-1) == 5 && zo_spec_random_row(13) == 1);
+static_assert(zo_spec_rule('x')->radix == 16 && zo_spec_rule('b')->radix == 2);
+static_assert(is_tag(g_tag_rules[zo_spec_random_row(-1)].tag, "{cya}") &&
+              is_tag(g_tag_rules[zo_spec_random_row(13)].tag, "{gre}"));
 
 std::string codes(const t_fmt_warnings &w) {
     std::string out;
@@ -215,10 +225,11 @@ TEST(FmtSpec, ModifiersFoundByTheirText) {
     EXPECT_EQ(zo_spec_mod_named("lll"), nullptr);
     // What a row takes and refuses is in its row: only "l" on s and c.
     for (const t_mod_rule &rule : g_mod_rules)
-        for (char letter : std::string("diuoxXbsc")) {
-            bool refused = zo_spec_row_refuses_mod(zo_spec_rule(letter), rule.text);
-            bool expected = (letter == 's' || letter == 'c') && std::string(rule.text) != "l";
-            EXPECT_EQ(refused, expected) << letter << " " << rule.text;
+        for (const t_conv_rule &row : g_conv_rules) {
+            bool refused = zo_spec_row_refuses_mod(&row, rule.text);
+            bool expected =
+                (row.letter == 's' || row.letter == 'c') && std::string(rule.text) != "l";
+            EXPECT_EQ(refused, expected) << row.letter << " " << rule.text;
         }
 }
 
@@ -232,40 +243,17 @@ TEST(FmtSpec, RandomTagPicksBySixPlaces) {
     }
 }
 
+// Each tag reads as its own row, whatever comes after its five characters.
 TEST(FmtSpec, TagsAndTheirRows) {
     for (size_t i = 0; i < ZO_TAG_COUNT; i++) {
         std::string text = std::string(g_tag_rules[i].tag) + "rest";
         t_fmt_tag tag = zo_spec_read_tag(text.c_str());
         EXPECT_EQ(tag.row, (int)i) << text;
         EXPECT_EQ(tag.length, 5u);
-        EXPECT_EQ(tag.takes_int, i == ZO_TAG_COUNT - 1) << text;
-        EXPECT_EQ(g_tag_rules[i].code_len, strlen(g_tag_rules[i].code)) << text;
+        EXPECT_EQ(tag.takes_int, std::string(g_tag_rules[i].tag) == "{ran}") << text;
     }
     for (const char *text : {"{", "{r", "{re", "{red", "{Red}", "{xyz}", "{ran", "x{red}"})
         EXPECT_EQ(zo_spec_read_tag(text).row, -1) << text;
-}
-
-// g_convs and g_colors are the public faces of the rules: row for row.
-TEST(FmtSpec, PublicTablesComeFromTheRules) {
-    for (size_t i = 0; i < ZO_CONV_COUNT; i++) {
-        const t_conv_rule &rule = g_conv_rules[i];
-        EXPECT_EQ(g_convs[i].conv, rule.letter);
-        EXPECT_STREQ(g_convs[i].base, rule.digits);
-        EXPECT_EQ(strlen(rule.digits), rule.radix);
-        EXPECT_EQ(zo_spec_rule(rule.letter), &rule);
-        for (char flag : std::string("#0- +"))
-            EXPECT_EQ(strchr(g_convs[i].flags, flag) != nullptr,
-                      (rule.accepts & zo_spec_flag_bit(flag)) != 0)
-                << rule.letter << " " << flag;
-    }
-    EXPECT_STREQ(g_convs[0].flags, "0- +");
-    EXPECT_STREQ(g_convs[3].flags, "#0-");
-    // Texts, not addresses: a sanitized build does not merge the literals of
-    // the header's rules across translation units.
-    for (size_t i = 0; i < ZO_COLOR_COUNT; i++) {
-        EXPECT_STREQ(g_colors[i].tag, g_tag_rules[i].tag);
-        EXPECT_STREQ(g_colors[i].code, g_tag_rules[i].code);
-    }
 }
 
 // The public record and the reader's agree: a neutralised flag reads '.'.
