@@ -160,9 +160,10 @@ constexpr void zo_spec_set_modifier(t_fmt_spec *s, const t_mod_rule *mod) {
 }
 
 constexpr void zo_spec_read_modifier(t_fmt_spec *s, const char *at) {
-    const t_mod_rule *mod = zo_spec_mod_at(at + s->length);
-    if (!mod)
+    int8_t row = zo_spec_mod_row_at(at + s->length);
+    if (row < 0)
         return;
+    const t_mod_rule *mod = &g_mod_rules[row];
     zo_spec_set_modifier(s, mod);
     s->length += mod->text[1] ? 2 : 1;
 }
@@ -219,27 +220,29 @@ constexpr bool zo_spec_has_precision(const t_fmt_spec *s) {
     return s->precision > 0;
 }
 
-/* A modifier the letter's row does not take (a text that is no modifier at
- * all included); a letter without a row of its own is not judged. */
-constexpr bool zo_spec_row_refuses_mod(const t_conv_rule *rule, const char *modifier) {
-    if (!rule || rule->mods == ZO_MODS_ANY || modifier[0] == '\0')
+/* A modifier the row (of g_conv_rules) does not take (a text that is no
+ * modifier at all included); a letter without a row of its own (-1) is not
+ * judged. */
+constexpr bool zo_spec_row_refuses_mod(int8_t row, const char *modifier) {
+    if (row < 0 || g_conv_rules[row].mods == ZO_MODS_ANY || modifier[0] == '\0')
         return false;
-    int8_t row = zo_spec_mod_row(modifier);
-    return row < 0 || !(rule->mods & (1u << row));
+    int8_t mod = zo_spec_mod_row(modifier);
+    return mod < 0 || !(g_conv_rules[row].mods & (1u << mod));
 }
 
 constexpr void zo_spec_check_mod(t_fmt_spec *s, t_fmt_warnings *w) {
-    if (zo_spec_row_refuses_mod(zo_spec_rule(s->conv), s->modifier))
+    if (zo_spec_row_refuses_mod(g_letter_index.row[(unsigned char)s->conv], s->modifier))
         zo_spec_warn(w, ZO_WARN_MOD_CONV, s->modifier[0], s->modifier[1], s->conv);
 }
 
-/* A letter that the rewrite turns into another is judged by that row; '%'
- * and unsupported letters have none. */
-constexpr const t_conv_rule *zo_spec_rule_to_judge(char conv) {
-    if (const t_conv_rule *rule = zo_spec_rule(conv))
-        return rule;
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(conv);
-    return rewrite ? zo_spec_rule(rewrite->to) : nullptr;
+/* The row a letter is judged by: its own, or that of the letter its
+ * rewrite turns it into; -1 for '%' and unsupported letters. */
+constexpr int8_t zo_spec_row_to_judge(char conv) {
+    int8_t row = g_letter_index.row[(unsigned char)conv];
+    if (row >= 0)
+        return row;
+    int8_t rewrite = g_letter_index.rewrite[(unsigned char)conv];
+    return rewrite < 0 ? -1 : g_letter_index.row[(unsigned char)g_rewrite_rules[rewrite].to];
 }
 
 constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule) {
@@ -248,9 +251,10 @@ constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule)
 
 /* Flag by flag, in their order, only when the row refuses one of them. */
 constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
-    const t_conv_rule *rule = zo_spec_rule_to_judge(s->conv);
-    if (!rule || !zo_spec_row_refuses(s, rule))
+    int8_t row = zo_spec_row_to_judge(s->conv);
+    if (row < 0 || !zo_spec_row_refuses(s, &g_conv_rules[row]))
         return;
+    const t_conv_rule *rule = &g_conv_rules[row];
     for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
         uint8_t bit = zo_spec_flag_bit(s->order[i]);
         if (!zo_spec_has(s, bit) || (rule->accepts & bit))
@@ -325,9 +329,10 @@ constexpr uint32_t zo_spec_order_len(const t_fmt_spec *s) {
 
 /* The '#' for 'p' goes after the last flag, and only while there is room. */
 constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->conv);
-    if (!rewrite)
+    int8_t at = g_letter_index.rewrite[(unsigned char)s->conv];
+    if (at < 0)
         return;
+    const t_rewrite_rule *rewrite = &g_rewrite_rules[at];
     s->conv = rewrite->to;
     s->row = g_letter_index.row[(unsigned char)s->conv];
     if (rewrite->modifier >= 0)
@@ -344,7 +349,8 @@ constexpr void zo_spec_rewrite(t_fmt_spec *s, t_fmt_warnings *) {
  * into a letter with a row. Any other draws the conversion warning, but for
  * '%' and the terminator. */
 constexpr bool zo_spec_check_converts(const t_fmt_spec *s, t_fmt_warnings *w) {
-    if (s->conv != '\0' && (zo_spec_rule(s->conv) || zo_spec_rewrite_of(s->conv)))
+    unsigned char c = (unsigned char)s->conv;
+    if (c != '\0' && (g_letter_index.row[c] >= 0 || g_letter_index.rewrite[c] >= 0))
         return true;
     if (s->conv != '%' && s->conv != '\0')
         zo_spec_warn(w, ZO_WARN_CONV, s->conv, '\0', s->conv);
@@ -362,8 +368,8 @@ constexpr uint8_t zo_spec_row_takes(const t_fmt_spec *s) {
 constexpr uint8_t zo_spec_takes_of(const t_fmt_spec *s) {
     if (!s->valid)
         return ZO_ARG_NONE;
-    const t_rewrite_rule *rewrite = zo_spec_rewrite_of(s->letter);
-    if (rewrite && rewrite->pointer)
+    int8_t rewrite = g_letter_index.rewrite[(unsigned char)s->letter];
+    if (rewrite >= 0 && g_rewrite_rules[rewrite].pointer)
         return ZO_ARG_POINTER;
     return zo_spec_row_takes(s);
 }

@@ -190,13 +190,27 @@ constexpr bool zo_spec_mods_indexable() {
 static_assert(zo_spec_mods_indexable(), "a modifier the index cannot hold");
 static_assert(ZO_MOD_COUNT <= 8, "a modifier mask has eight bits");
 
-/* The rule of the modifier at, or null; at most two characters are read,
- * the longer text first, so "ll" and "hh" win over "l" and "h". */
-constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+/*
+ * The readers that may run while compiling find a row by its index, -1 for
+ * none, and take its address only once they know it is there: a table is an
+ * inline variable, and GCC cannot compare the address of one with null in a
+ * constant expression under -fno-delete-null-pointer-checks (which
+ * -fsanitize=null implies). The functions that return a row or null are for
+ * run time.
+ */
+
+/* The row of the modifier at, or -1; at most two characters are read, the
+ * longer text first, so "ll" and "hh" win over "l" and "h". */
+constexpr int8_t zo_spec_mod_row_at(const char *at) {
     t_mod_first first = g_mod_index.by[(unsigned char)at[0]];
     if (first.two >= 0 && g_mod_rules[first.two].text[1] == at[1])
-        return &g_mod_rules[first.two];
-    return first.one < 0 ? nullptr : &g_mod_rules[first.one];
+        return first.two;
+    return first.one;
+}
+
+constexpr const t_mod_rule *zo_spec_mod_at(const char *at) {
+    int8_t row = zo_spec_mod_row_at(at);
+    return row < 0 ? nullptr : &g_mod_rules[row];
 }
 
 /* The rule whose text is exactly text, or null. */

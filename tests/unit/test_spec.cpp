@@ -226,7 +226,7 @@ TEST(FmtSpec, ModifiersFoundByTheirText) {
     // What a row takes and refuses is in its row: only "l" on s and c.
     for (const t_mod_rule &rule : g_mod_rules)
         for (const t_conv_rule &row : g_conv_rules) {
-            bool refused = zo_spec_row_refuses_mod(&row, rule.text);
+            bool refused = zo_spec_row_refuses_mod((int8_t)(&row - g_conv_rules), rule.text);
             bool expected =
                 (row.letter == 's' || row.letter == 'c') && std::string(rule.text) != "l";
             EXPECT_EQ(refused, expected) << row.letter << " " << rule.text;
