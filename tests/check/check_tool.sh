@@ -99,7 +99,7 @@ launch() {
     run "$zo_check" --launch "$gnu_cc" -c nested.c -o nested.o
     expect_status "a unit without zo_" 0
     [ -f nested.o ] || fail "a unit without zo_ was not compiled"
-    run "$zo_check" --launch "$cc" -O2 -c nested_libc.c -o nested_libc.o
+    run "$zo_check" --launch "$gnu_cc" -O2 -c nested_libc.c -o nested_libc.o
     expect_status "a unit of the C library's headers" 0
     [ -f nested_libc.o ] || fail "a unit of the C library's headers was not compiled"
     run "$zo_check" --launch "$cc" -I"$src/util" -Iinc -c through_header.c -o through_header.o
