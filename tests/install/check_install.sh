@@ -426,7 +426,10 @@ check_shared() {
     expect_equal "C++20 consumer output, shared, CMake" "$cxx20_output" "$("$dir/cmake/consumer20")"
     loads=$(ldd "$dir/cmake/consumer_static")
     [[ "$loads" != *libzo* ]] || fail "the consumer of zo::zo_static loads libzo.so: $loads"
-    nm --defined-only "$dir/cmake/consumer_static" | grep -q ' T zo_printf$' ||
+    # Read whole first: grep -q ending the pipe early would fail it (pipefail).
+    local symbols
+    symbols=$(nm --defined-only "$dir/cmake/consumer_static")
+    [[ "$symbols" == *" T zo_printf"$'\n'* ]] ||
         fail "the consumer of zo::zo_static does not carry the archive"
 
     local program
