@@ -10,21 +10,22 @@
 namespace {
 
 /* Counts nothing until skip valid specifications have gone by, then what
- * each piece adds at the least: a run its length; a tag nothing (NO_COLOR
- * empties it); a converted specification its written width, since a field
- * is never narrower; an unconverted one its letter. A '*' is an argument,
- * not read here: 0, so it counts as none. Once past INT_MAX the sum is
- * settled. */
+ * each piece adds at the least, as the step a plan holds for it adds
+ * (zo_spec_step_least): a tag and a '*' (an argument, not read here: 0)
+ * nothing. Once past INT_MAX the sum is settled. */
 typedef struct s_fmt_least {
     uint32_t skip;
-    size_t least;
+    uint64_t least;
 
     bool stopped() const {
-        return least > (size_t)INT_MAX;
+        return least >= ZO_PLAN_LEAST_MAX;
+    }
+    void add(const t_plan_step &step) {
+        if (skip == 0)
+            least += zo_spec_step_least(step);
     }
     void literal(size_t, size_t length) {
-        if (skip == 0)
-            least += length;
+        add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, 0, (int32_t)length});
     }
     void tag(size_t, const t_fmt_tag &) {}
     int32_t star(size_t, const t_fmt_spec &) {
@@ -33,14 +34,14 @@ typedef struct s_fmt_least {
     void spec(size_t, const t_fmt_spec &s, const t_fmt_warnings &) {
         if (s.valid && skip > 0)
             skip--;
-        else if (s.valid && s.width_from == ZO_COUNT_WRITTEN)
-            least += (size_t)s.width;
-        else if (!s.valid && s.conv && skip == 0)
-            least += 1;
+        else if (s.valid)
+            add(t_plan_step{ZO_STEP_SPEC, 0, 0, 0, s.width, 0});
+        else if (s.conv)
+            add(t_plan_step{ZO_STEP_LITERAL, 0, 0, 0, 0, 1});
     }
     /* A written width past INT_MAX fails the call where it stands. */
     void fault(size_t, const t_fmt_spec &) {
-        least = SIZE_MAX;
+        least = ZO_PLAN_LEAST_MAX;
     }
     void end(size_t) {}
 } t_fmt_least;
@@ -48,11 +49,10 @@ typedef struct s_fmt_least {
 } // namespace
 
 /* The least the rest of format adds once its first fields valid
- * specifications are written: SIZE_MAX when the rest faults, and any sum
- * past INT_MAX stands for "too long". The plan of a checked call holds one
- * step per valid specification, in order, so its replay counts the same. */
+ * specifications are written: any sum past INT_MAX (a fault among them)
+ * stands for "too long", as for the steps of a plan (zo_spec_least_after). */
 size_t zo_fmt_least_length(const char *format, uint32_t fields) {
     t_fmt_least least = {fields, 0};
     zo_spec_walk(format, &least);
-    return least.least;
+    return (size_t)least.least;
 }

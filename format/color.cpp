@@ -47,7 +47,7 @@ __attribute__((constructor)) static void zo_fmt_read_no_color(void) {
 const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len) {
     size_t row = (size_t)tag->row;
     if (tag->takes_int)
-        row = (size_t)zo_spec_random_row(va_arg(*ap, int));
+        row = (size_t)zo_spec_random_row(zo_fmt_pop_int(ap));
     return zo_fmt_tag_row_code(row, len);
 }
 

@@ -148,10 +148,20 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
 }
 
 /* A number's sign and digits with no field around them, written in place,
- * or through a buffer when a fixed buffer cuts them: a field of no width. */
+ * or through a buffer when a fixed buffer cuts them: zo_fmt_number of a
+ * field of no width, without its layout's tests. */
 void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule) {
-    t_fmt_spec bare = {};
-    zo_fmt_number(t, &bare, rule, magnitude, sign);
+    uint32_t count = zo_fmt_digit_count(magnitude, rule);
+    size_t len = count + (sign != '\0');
+    if (zo_fmt_text_reserve_field(t, len) < len) {
+        zo_fmt_number_laid_out(t, &ZO_FMT_NO_FIELD, rule, magnitude, sign);
+        return;
+    }
+    char *at = t->data + t->len;
+    t->len += len;
+    if (sign)
+        *at++ = sign;
+    zo_fmt_digits(at + count, magnitude, rule);
 }
 
 /* Always an int, whatever the modifier: h and hh do not narrow, l does not
@@ -171,7 +181,8 @@ static void zo_fmt_write_char(t_text *t, const t_fmt_spec *s, const t_conv_rule 
 }
 
 /* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*: an int is
- * the low 32 bits of u, and so is an unsigned one unless it is wide. */
+ * the low 32 bits of u, and so is an unsigned one unless it is wide; a
+ * pointer shows its low 32 bits unless it is wide too. */
 static void zo_fmt_arg_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
     zo_fmt_write_signed(t, s, r, (int32_t)a.u);
 }
@@ -199,30 +210,33 @@ static void zo_fmt_arg_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r
 typedef void (*t_arg_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a);
 typedef void (*t_list_writer)(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
 
-/* The writers of each thing a specification takes: from a given argument
- * (a replay, zo_transform) and from the argument list (the walk). */
+/* A writer taking its argument from the list through the one reader: made
+ * for each thing taken, so the reader is folded to that thing's read. */
+template <uint8_t takes, t_arg_writer write>
+static void zo_fmt_from_list(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
+    write(t, s, r, zo_fmt_pop_arg(takes, ap));
+}
+
+/* The writer of each thing a specification takes, over an argument given
+ * (a replay, zo_transform) and taken from the list (the walk). */
 typedef struct s_fmt_writer_row {
     uint8_t takes;
     t_arg_writer from_arg;
     t_list_writer from_list;
 } t_fmt_writer_row;
 
-static void zo_fmt_list_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-static void zo_fmt_list_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-static void zo_fmt_list_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap);
-
+#define ZO_FMT_WRITER_ROW(takes, write)                                                            \
+    { takes, write, zo_fmt_from_list<takes, write> }
 static constexpr t_fmt_writer_row g_fmt_writers[] = {
-    {ZO_ARG_NONE,    0,                  0                  },
-    {ZO_ARG_INT,     zo_fmt_arg_signed,  zo_fmt_list_signed },
-    {ZO_ARG_U32,     zo_fmt_arg_u32,     zo_fmt_list_u32    },
-    {ZO_ARG_U64,     zo_fmt_arg_u64,     zo_fmt_list_u64    },
-    {ZO_ARG_STRING,  zo_fmt_arg_string,  zo_fmt_list_string },
-    {ZO_ARG_CHAR,    zo_fmt_arg_char,    zo_fmt_list_char   },
-    {ZO_ARG_POINTER, zo_fmt_arg_pointer, zo_fmt_list_pointer},
+    {ZO_ARG_NONE, 0, 0},
+    ZO_FMT_WRITER_ROW(ZO_ARG_INT, zo_fmt_arg_signed),
+    ZO_FMT_WRITER_ROW(ZO_ARG_U32, zo_fmt_arg_u32),
+    ZO_FMT_WRITER_ROW(ZO_ARG_U64, zo_fmt_arg_u64),
+    ZO_FMT_WRITER_ROW(ZO_ARG_STRING, zo_fmt_arg_string),
+    ZO_FMT_WRITER_ROW(ZO_ARG_CHAR, zo_fmt_arg_char),
+    ZO_FMT_WRITER_ROW(ZO_ARG_POINTER, zo_fmt_arg_pointer),
 };
+#undef ZO_FMT_WRITER_ROW
 
 static_assert(zo_spec_keyed_rows(g_fmt_writers, &t_fmt_writer_row::takes, ZO_ARG_POINTER + 1),
               "g_fmt_writers is indexed by ZO_ARG_*");
@@ -231,40 +245,12 @@ void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_f
     g_fmt_writers[s->takes].from_arg(t, s, rule, a);
 }
 
-/* The same writers taking their argument from the list: 64 bits for l, ll
- * and j, 32 for the rest; a pointer ('p') is read as one and shows its low
- * 32 bits unless it is wide too. */
-static void zo_fmt_list_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    zo_fmt_write_signed(t, s, r, va_arg(*ap, int));
-}
-
-static void zo_fmt_list_u32(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    zo_fmt_number(t, s, r, va_arg(*ap, unsigned int), '\0');
-}
-
-static void zo_fmt_list_u64(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    zo_fmt_number(t, s, r, va_arg(*ap, unsigned long long), '\0');
-}
-
-static void zo_fmt_list_pointer(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    uint64_t value = (uintptr_t)va_arg(*ap, void *);
-    zo_fmt_number(t, s, r, s->wide ? value : (uint32_t)value, '\0');
-}
-
-static void zo_fmt_list_string(t_text *t, const t_fmt_spec *s, const t_conv_rule *, va_list *ap) {
-    zo_fmt_write_string(t, s, va_arg(*ap, const char *));
-}
-
-static void zo_fmt_list_char(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, va_list *ap) {
-    zo_fmt_write_char(t, s, r, va_arg(*ap, int));
-}
-
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap) {
     g_fmt_writers[s->takes].from_list(t, s, &g_conv_rules[s->row], ap);
 }
 
 /* The converted text's length before its field is laid out, which the
- * block of zo_transform is sized by: the same writer, counting only. */
+ * block of zo_fmt_spec_text is sized by: the same writer, counting only. */
 static size_t zo_fmt_bare_len(const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
     t_fmt_spec bare = *s;
     bare.width = 0;
@@ -275,58 +261,100 @@ static size_t zo_fmt_bare_len(const t_fmt_spec *s, const t_conv_rule *rule, t_fm
     return count.len;
 }
 
-/* New heap string in a zeroed block of zo_fmt_room bytes, caller releases
- * with zo_strdel; the field is laid out as the engine's own, in that block.
- * Fills entry with the record's row. */
-char *zo_transform(t_fmt *r, va_list *ap) {
-    const t_conv *row = zo_fmt_row(r->conv);
-    const t_conv_rule *rule = &g_conv_rules[row - g_convs];
-    r->entry = *row;
-    t_fmt_spec s = zo_fmt_spec_of(r);
-    s.takes = zo_spec_row_takes(&s);
-    t_fmt_arg a;
-    if (s.takes == ZO_ARG_STRING)
-        a.s = va_arg(*ap, const char *);
-    else if (s.takes == ZO_ARG_U64)
-        a.u = va_arg(*ap, unsigned long long);
-    else if (s.takes == ZO_ARG_U32)
-        a.u = va_arg(*ap, unsigned int);
-    else
-        a.u = (uint64_t)(int64_t)va_arg(*ap, int);
-    size_t room = zo_fmt_room(r->width, zo_fmt_bare_len(&s, rule, a));
+/* The field is laid out as the engine's own, in its block; an unconverted
+ * specification takes no argument and its width plays no part. */
+char *zo_fmt_spec_text(const t_fmt_spec *s, va_list *ap) {
+    if (!s->valid) {
+        size_t len = s->conv ? 1 : 0;
+        char *block = (char *)zo_memalloc(zo_fmt_room(0, len));
+        block[0] = s->conv;
+        return block;
+    }
+    const t_conv_rule *rule = &g_conv_rules[s->row];
+    t_fmt_arg a = zo_fmt_pop_arg(s->takes, ap);
+    size_t room = zo_fmt_room(s->width, zo_fmt_bare_len(s, rule, a));
     char *block = (char *)zo_memalloc(room);
     t_text text;
     zo_fmt_text_init_fixed(&text, block, room);
-    zo_fmt_convert(&text, &s, rule, a);
+    zo_fmt_convert(&text, s, rule, a);
     return block;
+}
+
+/* New heap string, caller releases with zo_strdel: what the driver emits
+ * for the record (zo_fmt_spec_text), its argument read as the kind its row
+ * takes. A valid record fills entry with its row; one whose conv has no
+ * row is not converted, as the driver never converts it. */
+char *zo_transform(t_fmt *r, va_list *ap) {
+    t_fmt_spec s = zo_fmt_spec_of(r);
+    const t_conv *row = zo_fmt_row(r->conv);
+    if (!row)
+        s.valid = 0;
+    if (s.valid) {
+        r->entry = *row;
+        s.takes = zo_spec_row_takes(&s);
+    }
+    return zo_fmt_spec_text(&s, ap);
+}
+
+/* What the converter of each kind reads, by ZO_KIND_* and with a narrow or
+ * wide modifier: what the rows of that kind take, which they agree on. */
+typedef struct s_kind_takes {
+    uint8_t of[ZO_KIND_CHAR + 1][2];
+} t_kind_takes;
+
+static constexpr t_kind_takes zo_fmt_index_kind_takes() {
+    t_kind_takes index = {};
+    for (const t_conv_rule &rule : g_conv_rules)
+        for (size_t wide = 0; wide < 2; wide++)
+            index.of[rule.kind][wide] = rule.takes[wide];
+    return index;
+}
+
+static constexpr t_kind_takes g_kind_takes = zo_fmt_index_kind_takes();
+
+static constexpr bool zo_fmt_kinds_take_alike() {
+    for (const t_conv_rule &rule : g_conv_rules)
+        for (size_t wide = 0; wide < 2; wide++)
+            if (g_kind_takes.of[rule.kind][wide] != rule.takes[wide])
+                return false;
+    return true;
+}
+static_assert(zo_fmt_kinds_take_alike(), "two rows of one kind take different arguments");
+
+/* The argument of a converter of kind for the record r; a null record has
+ * no modifier. */
+static t_fmt_arg zo_fmt_converter_arg(uint8_t kind, const t_fmt *r, va_list *ap) {
+    uint8_t wide = r ? zo_fmt_spec_of(r).wide : 0;
+    return zo_fmt_pop_arg(g_kind_takes.of[kind][wide], ap);
 }
 
 /* The public converters: each takes one argument and returns a new heap
  * string, caller releases with zo_strdel. Numbers come in the block sizes of
  * the number-text functions. */
 char *zo_signed_conversion(t_fmt *r, va_list *ap) {
-    int64_t value = va_arg(*ap, int);
+    int64_t value = (int32_t)zo_fmt_converter_arg(ZO_KIND_SIGNED, r, ap).u;
     return zo_lltoa_base(value, zo_spec_rule('d')->digits, r);
 }
 
+/* In the digits of the record's row; a conv without one gives the empty
+ * text, as an alphabet too short to count in does. */
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap) {
-    t_fmt_spec s = zo_fmt_spec_of(r);
-    uint64_t value = s.wide ? va_arg(*ap, unsigned long long) : va_arg(*ap, unsigned int);
-    return zo_ulltoa_base(value, zo_fmt_row(r->conv)->base);
+    uint64_t value = zo_fmt_converter_arg(ZO_KIND_UNSIGNED, r, ap).u;
+    const t_conv *row = zo_fmt_row(r->conv);
+    return zo_ulltoa_base(value, row ? row->base : "");
 }
 
 /* 2 bytes, whatever the character. */
 char *zo_char_conversion(t_fmt *r, va_list *ap) {
-    (void)r;
     char *s = (char *)zo_malloc(2);
-    s[0] = (char)va_arg(*ap, int);
+    s[0] = (char)zo_fmt_converter_arg(ZO_KIND_CHAR, r, ap).u;
     s[1] = '\0';
     return s;
 }
 
 char *zo_str_conversion(t_fmt *r, va_list *ap) {
     t_fmt_spec s = zo_fmt_spec_of(r);
-    const char *arg = va_arg(*ap, const char *);
+    const char *arg = zo_fmt_converter_arg(ZO_KIND_STRING, r, ap).s;
     size_t len = zo_fmt_string_len(&s, arg);
     char *text = (char *)zo_malloc(len + 1);
     memcpy(text, arg ? arg : "NULL", len);

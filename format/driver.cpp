@@ -10,10 +10,19 @@
  * nothing after a failure could be returned. */
 namespace {
 
+/* What the text's look-ahead reads: the format, and how many of its valid
+ * specifications have begun. Apart from the run, which stays the walk's
+ * alone. */
+typedef struct s_fmt_ahead {
+    const char *format;
+    uint32_t fields;
+} t_fmt_ahead;
+
 typedef struct s_fmt_run {
     t_text *text;
     const char *format;
     va_list *ap;
+    t_fmt_ahead *ahead;
 
     bool stopped() const {
         return text->failed;
@@ -27,7 +36,7 @@ typedef struct s_fmt_run {
         zo_fmt_text_append(text, code, len);
     }
     int32_t star(size_t, const t_fmt_spec &) {
-        return va_arg(*ap, int);
+        return zo_fmt_pop_int(ap);
     }
     /* A valid specification becomes its field, an invalid one its conv, a
      * cut-short one nothing. A string is written here, inline, rather than
@@ -40,9 +49,9 @@ typedef struct s_fmt_run {
                 zo_fmt_text_put(text, s.conv);
             return;
         }
-        text->fields++;
+        ahead->fields++;
         if (s.takes == ZO_ARG_STRING)
-            zo_fmt_write_string(text, &s, va_arg(*ap, const char *));
+            zo_fmt_write_string(text, &s, zo_fmt_pop_arg(ZO_ARG_STRING, ap).s);
         else
             zo_fmt_convert_from_list(text, &s, ap);
     }
@@ -52,6 +61,14 @@ typedef struct s_fmt_run {
     void end(size_t) {}
 } t_fmt_run;
 
+/* The text's look-ahead: what the rest of the format adds after the field
+ * being written, read from the format again (a rare case: a field that
+ * takes a growing text past a megabyte). */
+size_t zo_fmt_run_least(const void *of) {
+    const t_fmt_ahead *ahead = static_cast<const t_fmt_ahead *>(of);
+    return zo_fmt_least_length(ahead->format, ahead->fields);
+}
+
 } // namespace
 
 /* The one road of the family: the whole text of format into t, whichever
@@ -60,9 +77,11 @@ typedef struct s_fmt_run {
 void zo_fmt_build(t_text *t, const char *format, va_list ap) {
     va_list args;
     va_copy(args, ap);
-    t_fmt_run run = {t, format, &args};
-    t->format = format;
+    t_fmt_ahead ahead = {format, 0};
+    t_fmt_run run = {t, format, &args, &ahead};
+    t->ahead = t_text_ahead{zo_fmt_run_least, &ahead};
     zo_spec_walk(format, &run);
+    t->ahead.least = 0;
     va_end(args);
 }
 

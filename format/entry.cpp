@@ -99,26 +99,17 @@ void zo_usage(const char *synopsis, ...) {
     exit(-1);
 }
 
-static char *zo_fmt_append_conv(const char *result, char conv) {
-    char piece[2] = {conv, '\0'};
-    return zo_strjoin(result, piece);
-}
-
 /* One '%' step for a caller holding its own text: *result becomes a new heap
- * string and the old one stays the caller's to release. 1 when the parser
- * yields no record (errno EOVERFLOW). */
+ * string and the old one stays the caller's to release. The specification
+ * is converted as read, so its argument is taken as the walk takes it. 1
+ * when the parser yields no record (errno EOVERFLOW). */
 int zo_fmtcalc(char **result, const char **cursor, va_list *ap) {
     (*cursor)++;
-    t_fmt *r = zo_printf_parse(cursor, ap);
-    if (!r)
+    t_fmt_spec s;
+    if (!zo_fmt_parse_step(cursor, ap, &s))
         return 1;
-    if (r->valid) {
-        char *converted = zo_transform(r, ap);
-        *result = zo_strjoin(*result, converted);
-        zo_strdel(&converted);
-    } else {
-        *result = zo_fmt_append_conv(*result, r->conv);
-    }
-    zo_memdel((void **)&r);
+    char *piece = zo_fmt_spec_text(&s, ap);
+    *result = zo_strjoin(*result, piece);
+    zo_strdel(&piece);
     return 0;
 }

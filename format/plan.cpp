@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-/* The replay of a plan (zo_spec_plan): the steps recorded while a C++ call
- * was compiled, run over an array of its arguments into the same text and
- * through the same writers as the walk's, with no format to read and no
- * check left to run. */
+/* The replay of a plan (zo_spec_plan): the steps of a C++ call, recorded
+ * while it was compiled or, for a format planned at run time, when it is
+ * called, run over an array of its arguments into the same text and through
+ * the same writers as the walk's, with no check left to run. Of the format
+ * it reads only the runs its literal steps copy. */
 #include "zo_format.h"
 
 #include <errno.h>
@@ -30,106 +31,228 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
     }
 }
 
-/* A number with no field, in place when it fits, its digits inline: the
- * numbers' rows are decimal or of a power of two. */
-static void zo_fmt_replay_number(t_text *t, uint64_t magnitude, char sign,
-                                 const t_conv_rule *rule) {
-    uint32_t count = zo_fmt_digit_count(magnitude, rule);
-    size_t len = count + (sign != '\0');
-    if (zo_fmt_text_reserve(t, len) < len) {
-        zo_fmt_put_number(t, magnitude, sign, rule);
-        return;
-    }
-    char *at = t->data + t->len;
-    t->len += len;
-    if (sign)
-        *at++ = sign;
-    zo_fmt_digits(at + count, magnitude, rule);
-}
-
-/* A specification with no field: the sign of d and i is all its flags can
- * give. */
+/* A specification with no field, through the walk's writers of a bare
+ * number and of a string: the sign of d and i is all its flags can give. */
 static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
-    case ZO_ARG_STRING: {
-        const char *text = a.s ? a.s : "NULL";
-        zo_fmt_text_append(t, text, strlen(text));
+    case ZO_ARG_STRING:
+        zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, a.s);
         break;
-    }
     case ZO_ARG_INT: {
         uint64_t magnitude;
         char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
-        zo_fmt_replay_number(t, magnitude, sign, rule);
+        zo_fmt_put_number(t, magnitude, sign, rule);
         break;
     }
     case ZO_ARG_U32:
-        zo_fmt_replay_number(t, (uint32_t)a.u, '\0', rule);
+        zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
         break;
     default:
-        zo_fmt_replay_number(t, a.u, '\0', rule);
+        zo_fmt_put_number(t, a.u, '\0', rule);
         break;
+    }
+}
+
+/* One warning line of a plan made at run time. */
+static void zo_fmt_replay_warning(const t_plan_step *step) {
+    t_fmt_warnings w = {};
+    w.at[0].kind = step->row;
+    w.at[0].what[0] = (char)step->flags;
+    w.at[0].what[1] = (char)step->how;
+    w.at[0].against = (char)step->a;
+    w.count = 1;
+    zo_fmt_say(&w);
+}
+
+/* Where a replay stands, for the text's look-ahead: the step being written
+ * and the end of the plan. */
+typedef struct s_fmt_replay_at {
+    const t_plan_step *field;
+    const t_plan_step *end;
+} t_fmt_replay_at;
+
+/* The text's look-ahead: the least the steps after the field add. */
+static size_t zo_fmt_replay_least(const void *of) {
+    const t_fmt_replay_at *at = (const t_fmt_replay_at *)of;
+    return (size_t)zo_spec_least_after(at->field + 1, at->end);
+}
+
+/* The steps that are neither a literal nor a specification: tags, the '*'
+ * values an emitted specification skips, and at run time warnings (which
+ * the walk would not reach past a failure) and faults. */
+static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+    switch (step->kind) {
+    case ZO_STEP_SKIP:
+        *args += step->a;
+        break;
+    case ZO_STEP_WARN:
+        if (!t->failed)
+            zo_fmt_replay_warning(step);
+        break;
+    case ZO_STEP_FAULT:
+        zo_fmt_text_fail(t);
+        break;
+    default: {
+        size_t row = step->row;
+        if (step->kind == ZO_STEP_RANDOM)
+            row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
+        size_t len;
+        const char *code = zo_fmt_tag_row_code(row, &len);
+        zo_fmt_text_append(t, code, len);
+        break;
+    }
     }
 }
 
 /* A failed text takes nothing more, so the steps after a failure are
- * harmless and not worth a test on each one. */
+ * harmless and not worth a test on each one. Literals and specifications
+ * first: they are most steps. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
-    t->format = format;
+    t_fmt_replay_at at = {steps, steps + count};
+    t->ahead = t_text_ahead{zo_fmt_replay_least, &at};
     for (const t_plan_step *step = steps; step < steps + count; step++) {
-        switch (step->kind) {
-        case ZO_STEP_LITERAL:
+        if (step->kind == ZO_STEP_LITERAL) {
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
-            break;
-        case ZO_STEP_SPEC: {
-            t->fields++;
+        } else if (step->kind == ZO_STEP_SPEC) {
+            at.field = step;
             if (step->how & ZO_HOW_BARE) {
                 zo_fmt_replay_bare(t, step, *args++);
-                break;
+                continue;
             }
             t_fmt_spec s;
             zo_fmt_step_spec(&s, step, &args);
             zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
-            break;
-        }
-        default: {
-            size_t row = step->row;
-            if (step->kind == ZO_STEP_RANDOM)
-                row = (size_t)zo_spec_random_row((int32_t)args++->u);
-            size_t len;
-            const char *code = zo_fmt_tag_row_code(row, &len);
-            zo_fmt_text_append(t, code, len);
-            break;
-        }
+        } else {
+            zo_fmt_replay_other(t, step, &args);
         }
     }
+    t->ahead.least = 0;
 }
 
-int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
-                     uint32_t count, const t_fmt_arg *args) {
+/* The planner, under a name of this file's: the library's copy of the walk
+ * that it runs stays the library's own. */
+namespace {
+struct t_fmt_planner : t_planner {};
+} // namespace
+
+/* Room on the stack for the plan of a call planned at run time; a longer
+ * plan takes a heap block of its own. */
+enum { ZO_PLAN_ROOM = 64 };
+
+/* The steps of a call: its own, or made now, as the C functions would take
+ * its format, from its arguments' kinds. Null with EINVAL when they do not
+ * match the format: nothing is read or written then. *block: a heap block
+ * to release after the replay, or null. */
+static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_step *steps,
+                                            t_plan_step *room, uint32_t *count,
+                                            t_plan_step **block) {
+    *block = 0;
+    if (c->count != ZO_PLAN_TOO_LONG) {
+        *count = c->count;
+        return steps;
+    }
+    t_plan plan =
+        zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, room, ZO_PLAN_ROOM, 1);
+    if (plan.verdict.problem != ZO_PROBLEM_NONE) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (plan.count != ZO_PLAN_TOO_LONG) {
+        *count = plan.count;
+        return room;
+    }
+    *block = (t_plan_step *)zo_malloc(plan.needed * sizeof **block);
+    plan =
+        zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, *block, plan.needed, 1);
+    *count = plan.count;
+    return *block;
+}
+
+/* The call's steps replayed into t: 0, or -1 (EINVAL) when they could not
+ * be made, t then untouched. */
+static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
+                       const t_fmt_arg *args) {
+    t_plan_step room[ZO_PLAN_ROOM];
+    t_plan_step *block;
+    uint32_t count;
+    const t_plan_step *played = zo_fmt_call_steps(c, steps, room, &count, &block);
+    if (!played)
+        return -1;
+    zo_fmt_replay(t, c->format, played, count, args);
+    if (block)
+        zo_memdel((void **)&block);
+    return 0;
+}
+
+int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call, const t_plan_step *steps,
+                          const t_fmt_arg *args) {
     if (!buf && size > 0) {
         errno = EINVAL;
         return -1;
     }
     t_text text;
     zo_fmt_text_init_fixed(&text, buf, size);
-    zo_fmt_replay(&text, format, steps, count, args);
+    if (zo_fmt_play(&text, call, steps, args) < 0)
+        return -1;
     return zo_fmt_text_end_fixed(&text);
+}
+
+int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call *call,
+                       const t_plan_step *steps, const t_fmt_arg *args) {
+    t_text text;
+    zo_fmt_text_init_store(&text, buf, size);
+    *stored = 0;
+    if (zo_fmt_play(&text, call, steps, args) < 0)
+        return -1;
+    int len = zo_fmt_text_length(&text);
+    if (len >= 0)
+        *stored = (size_t)len < size ? (size_t)len : size;
+    else
+        *stored = text.kept;
+    return len;
+}
+
+int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *steps,
+                         const t_fmt_arg *args) {
+    t_text text;
+    zo_fmt_text_init(&text);
+    if (zo_fmt_play(&text, call, steps, args) < 0)
+        return -1;
+    return zo_fmt_text_send(&text, fd);
+}
+
+int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
+                      const t_plan_call *call, const t_plan_step *steps, const t_fmt_arg *args) {
+    t_text text;
+    zo_fmt_text_init_owned(&text, grow, owner, frame, size);
+    if (zo_fmt_play(&text, call, steps, args) < 0)
+        return -1;
+    return zo_fmt_text_length(&text);
+}
+
+/* A plan given as its steps. */
+static t_plan_call zo_fmt_call_of(const char *format, uint32_t count) {
+    t_plan_call call = {format, count, 0, 0};
+    return call;
+}
+
+int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
+                     uint32_t count, const t_fmt_arg *args) {
+    t_plan_call call = zo_fmt_call_of(format, count);
+    return zo_plan_call_snprintf(buf, size, &call, steps, args);
 }
 
 int zo_plan_store(char *buf, size_t size, const char *format, const t_plan_step *steps,
                   uint32_t count, const t_fmt_arg *args) {
-    t_text text;
-    zo_fmt_text_init_store(&text, buf, size);
-    zo_fmt_replay(&text, format, steps, count, args);
-    return zo_fmt_text_length(&text);
+    t_plan_call call = zo_fmt_call_of(format, count);
+    size_t stored;
+    return zo_plan_call_store(buf, size, &stored, &call, steps, args);
 }
 
 int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32_t count,
                     const t_fmt_arg *args) {
-    t_text text;
-    zo_fmt_text_init(&text);
-    zo_fmt_replay(&text, format, steps, count, args);
-    return zo_fmt_text_send(&text, fd);
+    t_plan_call call = zo_fmt_call_of(format, count);
+    return zo_plan_call_dprintf(fd, &call, steps, args);
 }

@@ -17,8 +17,8 @@ void zo_fmt_text_init(t_text *t) {
     t->failed = 0;
     t->fixed = 0;
     t->doomed = 0;
-    t->fields = 0;
-    t->format = 0;
+    t->ahead.least = 0;
+    t->grow = 0;
 }
 
 /* The largest block a text takes: INT_MAX characters and a terminator. */
@@ -32,7 +32,8 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
     t->failed = 0;
     t->fixed = ZO_TEXT_TERMINATED;
     t->doomed = 0;
-    t->fields = 0;
+    t->ahead.least = 0;
+    t->grow = 0;
 }
 
 /* At most size bytes into buf, and no terminator, not even for a failure:
@@ -42,13 +43,29 @@ void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
     t->fixed = ZO_TEXT_UNTERMINATED;
 }
 
+/* A growing text that starts in the owner's frame (frame, size bytes) and
+ * whose larger blocks its owner makes through grow: nothing of it is the
+ * library's to release. */
+void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size) {
+    zo_fmt_text_init(t);
+    t->data = frame;
+    t->cap = size;
+    t->grow = grow;
+    t->owner = owner;
+}
+
 static int zo_fmt_text_on_heap(const t_text *t) {
-    return !t->fixed && t->data != t->local;
+    return !t->fixed && !t->grow && t->data != t->local;
 }
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
  * the same request so the process ends exactly as every allocation does. */
 static void zo_fmt_text_resize(t_text *t, size_t cap) {
+    if (t->grow) {
+        t->data = t->grow(t->owner, t->data, t->len, cap);
+        t->cap = cap;
+        return;
+    }
     char *block = zo_fmt_text_on_heap(t) ? (char *)realloc(t->data, cap) : 0;
     if (!block) {
         block = (char *)zo_malloc(cap);
@@ -78,8 +95,11 @@ static void zo_fmt_text_grow(t_text *t, size_t need) {
 /* From now on nothing fits; a fixed buffer is left holding the empty text,
  * as the other destinations store nothing after a failure. */
 void zo_fmt_text_fail(t_text *t) {
+    if (t->failed)
+        return;
     if (t->fixed == ZO_TEXT_TERMINATED && t->cap > 0)
         t->data[0] = '\0';
+    t->kept = t->len < t->cap ? t->len : (t->cap > 0 ? t->cap - 1 : 0);
     t->failed = 1;
     t->cap = 0;
 }
@@ -104,16 +124,17 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
  * "%2000000000d%2000000000d" would take 2 GB before its second field failed,
  * and a process short of memory would end instead of failing the call. So
  * before a growing text takes a block of more than a megabyte for a field,
- * the length so far, the field and the least the rest of the format adds
- * (zo_fmt_least_length, a lower bound) are summed. Past INT_MAX the text
+ * the length so far, the field and the least its writer says the rest adds
+ * (t_text_ahead, a lower bound) are summed. Past INT_MAX the text
  * stops storing but goes on counting: the call still says the same warnings
  * and fails at the same place, only no block is taken on the way. Blocks
  * double, so this runs a few times in a call at most. */
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
-    if (!t->fixed && !t->failed && !t->doomed && t->format && t->len + n > ZO_TEXT_LOOK_AHEAD) {
+    if (!t->fixed && !t->failed && !t->doomed && t->ahead.least &&
+        t->len + n > ZO_TEXT_LOOK_AHEAD) {
         size_t room = (size_t)INT_MAX - t->len;
-        if (n > room || zo_fmt_least_length(t->format, t->fields) > room - n) {
+        if (n > room || t->ahead.least(t->ahead.of) > room - n) {
             t->doomed = 1;
             t->cap = 0;
         }

@@ -32,12 +32,56 @@ void zo_fmt_clear(t_fmt *r);
 t_fmt_spec zo_fmt_spec_of(const t_fmt *r);
 void zo_fmt_spec_store(t_fmt *r, const t_fmt_spec *s);
 void zo_fmt_say(const t_fmt_warnings *w);
+int zo_fmt_parse_step(const char **cursor, va_list *ap, t_fmt_spec *s);
+
+/* The record of a specification of no width, flag or precision. */
+constexpr t_fmt_spec ZO_FMT_NO_FIELD = {};
 
 const t_conv *zo_fmt_row(char conv);
+
+/* The one reader of an argument from a list, by what it is taken as
+ * (ZO_ARG_*): every other reader of a list comes here. An int, a char and
+ * an unsigned int fill the low 32 bits of u; a pointer is read as one, so
+ * it is its whole value wherever a pointer is wider than an unsigned int.
+ * ZO_ARG_NONE reads nothing. */
+static inline t_fmt_arg zo_fmt_pop_arg(uint8_t takes, va_list *ap) {
+    t_fmt_arg a;
+    switch (takes) {
+    case ZO_ARG_STRING:
+        a.s = va_arg(*ap, const char *);
+        break;
+    case ZO_ARG_POINTER:
+        a.u = (uintptr_t)va_arg(*ap, void *);
+        break;
+    case ZO_ARG_U64:
+        a.u = va_arg(*ap, unsigned long long);
+        break;
+    case ZO_ARG_U32:
+        a.u = va_arg(*ap, unsigned int);
+        break;
+    case ZO_ARG_INT:
+    case ZO_ARG_CHAR:
+        a.u = (uint64_t)(int64_t)va_arg(*ap, int);
+        break;
+    default:
+        a.u = 0;
+    }
+    return a;
+}
+
+/* An int argument: a '*' value, the pick of {ran}. */
+static inline int32_t zo_fmt_pop_int(va_list *ap) {
+    return (int32_t)zo_fmt_pop_arg(ZO_ARG_INT, ap).u;
+}
+
 /* The field of one valid specification into t, its argument given or taken
  * from the list. */
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a);
 void zo_fmt_convert_from_list(t_text *t, const t_fmt_spec *s, va_list *ap);
+/* What the driver emits for s, as a new heap string in a zeroed block of
+ * zo_fmt_room bytes: the field of a valid one, its argument taken as s says,
+ * else its conv alone (none for a cut-short one). */
+char *zo_fmt_spec_text(const t_fmt_spec *s, va_list *ap);
 /* A number's sign ('\0' for none) and digits in its row's radix, no field. */
 void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_rule *rule);
 
@@ -77,9 +121,11 @@ static inline size_t zo_fmt_string_len(const t_fmt_spec *s, const char *arg) {
     return strlen(arg ? arg : "NULL");
 }
 
-/* Inline: strings are most of what a log line holds, and the walk writes
- * them without a call. A string row has no '#' form. */
-static inline void zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
+/* Inline, in the walk and the replay alike: strings are most of what a log
+ * line holds, and they are written without a call. A string row has no '#'
+ * form. */
+__attribute__((always_inline)) static inline void
+zo_fmt_write_string(t_text *t, const t_fmt_spec *s, const char *arg) {
     zo_fmt_field(t, arg ? arg : "NULL", zo_fmt_string_len(s, arg), s, ZO_ALT_NONE);
 }
 

@@ -63,9 +63,11 @@ static inline size_t zo_pad_missing(size_t len, int32_t width) {
 /* The field of a converted text, straight into the call's text. Only '0'
  * and '#' need the layout; otherwise spaces go before the text, or after it
  * with '-' (' ' and '+' are already in the digits). The field is reserved
- * whole, so it grows the text once. */
-static inline void zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
-                                uint8_t alt) {
+ * whole, so it grows the text once. Inline in each of its writers whatever
+ * their number: the library is one unit, where the compiler would
+ * otherwise keep it apart once a third writer calls it. */
+__attribute__((always_inline)) static inline void
+zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt) {
     if (s->flags & (ZO_FLAG_ZERO | ZO_FLAG_SHARP)) {
         zo_fmt_field_laid_out(t, text, len, s, alt);
         return;

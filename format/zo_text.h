@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /* The text of one formatting call (t_text), the accumulator behind every
- * entry point: the functions that append to it are inline here, since they
- * run for every piece of every call; the rest is in text.cpp. */
+ * entry point and replay: the functions that append to it are inline here,
+ * since they run for every piece of every call; the rest is in text.cpp,
+ * but for zo_fmt_text_send, which writes it to a descriptor (entry.cpp). */
 #ifndef ZO_TEXT_H
 #define ZO_TEXT_H
 
@@ -13,22 +14,36 @@
 extern "C" {
 #endif
 
+/* What the writer of a text knows of what it has still to write: least(of)
+ * is the fewest characters that follow the field being written (any sum past
+ * INT_MAX stands for "too long"). A text without a writer's look-ahead has
+ * a null least. */
+typedef struct s_text_ahead {
+    size_t (*least)(const void *of);
+    const void *of;
+} t_text_ahead;
+
+/* Moves a text of len bytes at data into a block of at least cap bytes that
+ * owner keeps, and returns the block: a text grown by its caller. */
+typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, size_t cap);
+
 /* The one accumulator behind every entry point. A growing text starts in
- * local and moves to one heap block that doubles when full; a fixed text is
- * the caller's buffer, which keeps what fits and counts the rest. len is the
- * whole text's length, stored or not. Once failed (the text would not fit
- * an int) it stays failed and takes nothing more. */
+ * local (or its owner's frame) and moves to one heap block that doubles
+ * when full (or to its owner's block, through grow); a fixed text is the caller's buffer, which
+ * keeps what fits and counts the rest. len is the whole text's length,
+ * stored or not. Once failed (the text would not fit an int) it stays
+ * failed and takes nothing more. */
 typedef struct s_text {
-    char *data; /* local, a heap block, or the caller's buffer */
+    char *data; /* local, a heap block, the owner's frame or block, or the caller's buffer */
     size_t len;
-    size_t cap;     /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
-    int32_t failed; /* sticky */
-    int32_t fixed;  /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
-    int32_t doomed; /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
-    /* For the look-ahead of a growing text: the format being written and
-     * how many of its valid specifications have begun. */
-    uint32_t fields;
-    const char *format;
+    size_t cap;         /* bytes at data that take text, at most INT_MAX + 1; 0 once failed */
+    size_t kept;        /* a failed fixed text: the bytes it had stored in the buffer */
+    int32_t failed;     /* sticky */
+    int32_t fixed;      /* 0, or data is the caller's buffer, never grown: ZO_TEXT_* */
+    int32_t doomed;     /* 1: bound to pass INT_MAX; counted, stored no more, until it fails */
+    t_text_ahead ahead; /* for the look-ahead of a growing text */
+    t_text_grow grow;   /* null: the library's own heap block */
+    void *owner;
     char local[256];
 } t_text;
 
@@ -38,6 +53,7 @@ enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
 void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
+void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);

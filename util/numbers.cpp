@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /* Number text in a digit alphabet (its length is the radix). The digits are
- * written first, by the digit writer the formatting engine also uses, and
- * then counted: each result is one zeroed heap string of that count + 2
- * bytes, room for a sign and the terminator. */
+ * counted first, then written backwards from their end by the digit writers
+ * the formatting engine shares (zo_digits.h): each result is one zeroed
+ * heap string of that count + 2 bytes, room for a sign and the terminator,
+ * or the empty string for an alphabet too short to count in. */
 #include "zo_digits.h"
 #include "zo_record.h"
 

@@ -30,8 +30,8 @@ char *zo_strncat(char *dst, const char *src, size_t n) {
     return dst;
 }
 
-/* Prepends by shifting the old text up in place: a field may be millions of
- * bytes wide, too much for a copy on the stack, and no heap is taken. */
+/* Prepends by shifting the old text up in place: no copy and no heap, so
+ * a text of any length; dst must have room for both. */
 char *zo_strcatf(char *dst, const char *src) {
     size_t add = zo_strlen(src);
     if (add == 0)

@@ -105,10 +105,10 @@ template <class T> constexpr auto held_for_c(const T &value) {
         return +value;
     else if constexpr (std::is_same_v<U, std::string>)
         return value.c_str();
-    else if constexpr (std::is_same_v<U, char *> || std::is_same_v<U, const char *>)
-        return static_cast<const char *>(value);
+    else if constexpr (std::is_pointer_v<U> && arg_kind_of<U>() == ZO_ARGK_STRING)
+        return reinterpret_cast<const char *>(value);
     else
-        return static_cast<const void *>(value);
+        return const_cast<const void *>(static_cast<const volatile void *>(value));
 }
 
 inline t_view_text held_for_c(std::string_view value) {
@@ -122,14 +122,6 @@ template <class T> constexpr const T &passed_to_c(const T &value) {
 inline const char *passed_to_c(const t_view_text &view) {
     return view.text;
 }
-
-// The heap text of zo_asprintf, released however the caller's copy ends.
-struct t_heap_text {
-    char *data = nullptr;
-    ~t_heap_text() {
-        zo_strdel(&data);
-    }
-};
 
 // ---- The check, run while compiling -------------------------------------
 
@@ -235,15 +227,7 @@ constexpr bool is_widened =
 
 // What one argument is, as the judge sees its type.
 template <class A> constexpr t_judge_arg arg_of() {
-    using U = std::remove_cvref_t<A>;
-    return t_judge_arg{arg_kind_of<U>(), is_object_pointer<A>, is_widened<std::decay_t<U>>};
-}
-
-// The whole call: its format, walked by the engine's reader, against the
-// arguments' types.
-template <class... Args> constexpr t_verdict judge(const char *format) {
-    const t_judge_arg args[sizeof...(Args) + 1] = {arg_of<Args>()...};
-    return zo_spec_judge(format, args, sizeof...(Args));
+    return t_judge_arg{arg_kind_of<A>(), is_object_pointer<A>, is_widened<std::decay_t<A>>};
 }
 
 // A refusal and the problem it names.
@@ -332,12 +316,19 @@ namespace detail {
 
 // Room for the steps of a plain format: a literal before and after each
 // argument's specification, and three more for tags and '%%'. A format that
-// needs more takes the va_list road.
+// needs more is planned again when it is called, by the library.
 template <std::size_t N> inline constexpr std::uint32_t g_plan_capacity = 2 * N + 3;
 
-// Reads no further than max + 1 characters, far below the compilers' limits.
+// Reads no further than max + 1 characters, far below the compilers' limits:
+// eight at a time (one step of constant evaluation each), the rest one by
+// one.
 constexpr bool longer_than(const char *text, std::size_t max) {
-    for (std::size_t n = 0; n <= max; n++)
+    std::size_t n = 0;
+    for (; n + 8 <= max + 1; n += 8)
+        if (!text[n] || !text[n + 1] || !text[n + 2] || !text[n + 3] || !text[n + 4] ||
+            !text[n + 5] || !text[n + 6] || !text[n + 7])
+            return false;
+    for (; n <= max; n++)
         if (text[n] == '\0')
             return false;
     return true;
@@ -355,11 +346,15 @@ template <class T> inline t_fmt_arg erase(const T &value) {
     return a;
 }
 
+// The kinds of a call's arguments, for a format planned when it is called.
+template <class... Args>
+inline constexpr t_judge_arg g_kinds[sizeof...(Args) + 1] = {arg_of<Args>()...};
+
 } // namespace detail
 
 // A format checked while compiling against the arguments Args, and read
 // into a plan of steps that the call replays; built from a constant text,
-// or from zo::runtime() unchecked.
+// or from zo::runtime() unchecked and planned when it is called.
 template <class... Args> class basic_format_string {
   public:
     static constexpr std::uint32_t capacity = detail::g_plan_capacity<sizeof...(Args)>;
@@ -369,32 +364,39 @@ template <class... Args> class basic_format_string {
     // be judged by one text and run another.
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
-    consteval basic_format_string(const S &format) : text_(format) {
-        if (text_ != nullptr && detail::longer_than(text_, g_checked_max))
+    consteval basic_format_string(const S &format)
+        : call_{static_cast<const char *>(format), ZO_PLAN_TOO_LONG, sizeof...(Args),
+                detail::g_kinds<Args...>} {
+        if (call_.format != nullptr && detail::longer_than(call_.format, g_checked_max))
             format_is_too_long_to_check_while_compiling_use_zo_runtime();
-        const t_judge_arg args[sizeof...(Args) + 1] = {detail::arg_of<Args>()...};
-        t_plan plan = zo_spec_plan(text_, args, sizeof...(Args), steps_, capacity);
+        t_plan plan =
+            zo_spec_plan(call_.format, detail::g_kinds<Args...>, sizeof...(Args), steps_, capacity);
         detail::refuse<Args...>(plan.verdict);
-        count_ = plan.count;
+        call_.count = plan.count;
     }
-    basic_format_string(runtime_format format) : text_(format.text) {}
+    basic_format_string(runtime_format format)
+        : call_{format.text, ZO_PLAN_TOO_LONG, sizeof...(Args), detail::g_kinds<Args...>} {}
     constexpr const char *get() const {
-        return text_;
+        return call_.format;
     }
-    // False for zo::runtime() and for a format of more steps than the capacity.
+    // False for zo::runtime() and for a format of more steps than the
+    // capacity: the library plans those when they are called.
     constexpr bool planned() const {
-        return count_ != ZO_PLAN_TOO_LONG;
+        return call_.count != ZO_PLAN_TOO_LONG;
+    }
+    // What the library takes: the call, and the steps beside it.
+    constexpr const t_plan_call &call() const {
+        return call_;
     }
     constexpr const t_plan_step *steps() const {
         return steps_;
     }
     constexpr std::uint32_t count() const {
-        return count_;
+        return call_.count;
     }
 
   private:
-    const char *text_;
-    std::uint32_t count_ = ZO_PLAN_TOO_LONG;
+    t_plan_call call_;
     t_plan_step steps_[capacity] = {};
 };
 
@@ -413,42 +415,46 @@ namespace detail {
 
 using t_plan_args = std::initializer_list<t_fmt_arg>;
 
-// What a replay needs of a format object, whatever its Args: the helpers
-// below are not templates, so every call shares one copy of each.
+// What the library takes of a format object, whatever its Args.
 struct t_plan_ref {
-    const char *text;
+    const t_plan_call *call;
     const t_plan_step *steps;
-    std::uint32_t count;
 };
 
 template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<Args...> &fmt) {
-    return t_plan_ref{fmt.get(), fmt.steps(), fmt.count()};
+    return t_plan_ref{&fmt.call(), fmt.steps()};
 }
 
-// The text of a plan into a std::string of exactly its length: a text that
-// fits the frame's 256 bytes is copied from there, a longer one replayed a
-// second time straight into the string (the replay has no side effect).
-[[gnu::noinline]] inline std::string planned_string(t_plan_ref p, const t_fmt_arg *args) {
-    char local[256];
-    int len = zo_plan_snprintf(local, sizeof local, p.text, p.steps, p.count, args);
+// The helpers below are not templates (but for the iterator), so every call
+// shares one copy of each.
+
+// Grows the std::string that a replay writes into (zo_plan_call_grow).
+inline char *grow_string(void *owner, const char *data, std::size_t len, std::size_t cap) noexcept {
+    std::string *text = static_cast<std::string *>(owner);
+    if (data != text->data()) {
+        // From the replay's frame: one block of the room asked for.
+        text->reserve(cap);
+        text->assign(data, len);
+    }
+    text->resize(cap);
+    return text->data();
+}
+
+// The text of a call into a std::string of exactly its length, replayed
+// once: in the frame, copied into the string when it fits there, or grown in
+// the string itself.
+[[gnu::noinline]] inline std::string play_string(t_plan_ref p, t_plan_args args) {
+    char frame[256];
+    std::string text;
+    int len =
+        zo_plan_call_grow(grow_string, &text, frame, sizeof frame, p.call, p.steps, args.begin());
     if (len < 0)
         return std::string();
     std::size_t n = static_cast<std::size_t>(len);
-    if (n < sizeof local)
-        return std::string(local, n);
-    std::string text(n, '\0');
-    zo_plan_snprintf(text.data(), n + 1, p.text, p.steps, p.count, args);
+    if (text.empty())
+        return std::string(frame, n);
+    text.resize(n);
     return text;
-}
-
-// The text of the va_list road (a format of more steps than its plan holds,
-// or one from zo::runtime()) as a std::string.
-template <class... Held> [[gnu::noinline]] std::string va_string(const char *format, Held... held) {
-    t_heap_text text;
-    int len = zo_asprintf(&text.data, format, held...);
-    if (len < 0)
-        return std::string();
-    return std::string(text.data, static_cast<std::size_t>(len));
 }
 
 // Copies at most limit characters of a text to out.
@@ -460,84 +466,65 @@ OutputIt copy_out(OutputIt out, const char *text, std::size_t len, std::size_t l
 }
 
 // At most limit characters of a text into out, and its whole length (0 when
-// it would not fit an int, errno EOVERFLOW): straight from the replay into a
-// char pointer, through a string to any other iterator.
+// it fails): straight from the replay into a char pointer, out then past
+// every character stored, also on EOVERFLOW; through a string to any other
+// iterator.
 template <class OutputIt>
-std::pair<OutputIt, std::size_t> planned_out(OutputIt out, std::size_t limit, t_plan_ref p,
-                                             const t_fmt_arg *args) {
+std::pair<OutputIt, std::size_t> play_out(OutputIt out, std::size_t limit, t_plan_ref p,
+                                          t_plan_args args) {
     if constexpr (std::is_same_v<OutputIt, char *>) {
-        int len = zo_plan_store(out, limit, p.text, p.steps, p.count, args);
-        std::size_t n = len < 0 ? 0 : static_cast<std::size_t>(len);
-        return {out + (n < limit ? n : limit), n};
+        std::size_t stored;
+        int len = zo_plan_call_store(out, limit, &stored, p.call, p.steps, args.begin());
+        return {out + stored, len < 0 ? 0 : static_cast<std::size_t>(len)};
     } else {
-        std::string text = planned_string(p, args);
+        std::string text = play_string(p, args);
         return {copy_out(out, text.data(), text.size(), limit), text.size()};
     }
 }
 
-template <class OutputIt>
-std::pair<OutputIt, std::size_t> string_out(OutputIt out, std::size_t limit,
-                                            const std::string &text) {
-    return {copy_out(out, text.data(), text.size(), limit), text.size()};
+inline int play_dprintf(int fd, t_plan_ref p, t_plan_args args) {
+    return zo_plan_call_dprintf(fd, p.call, p.steps, args.begin());
 }
 
-// The calls that take their arguments as an array, which the macro's list
-// lives in until the end of the caller's call.
-inline std::string plan_string(t_plan_ref p, t_plan_args args) {
-    return planned_string(p, args.begin());
+inline int play_snprintf(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
+    return zo_plan_call_snprintf(buf, size, p.call, p.steps, args.begin());
 }
 
-template <class OutputIt>
-std::pair<OutputIt, std::size_t> plan_out(OutputIt out, std::size_t limit, t_plan_ref p,
-                                          t_plan_args args) {
-    return planned_out(out, limit, p, args.begin());
-}
-
-inline int plan_dprintf(int fd, t_plan_ref p, t_plan_args args) {
-    return zo_plan_dprintf(fd, p.text, p.steps, p.count, args.begin());
-}
-
-inline int plan_store(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
-    return zo_plan_store(buf, size, p.text, p.steps, p.count, args.begin());
-}
-
-inline int plan_snprintf(char *buf, std::size_t size, t_plan_ref p, t_plan_args args) {
-    return zo_plan_snprintf(buf, size, p.text, p.steps, p.count, args.begin());
+inline std::size_t play_size(t_plan_ref p, t_plan_args args) {
+    std::size_t stored;
+    int len = zo_plan_call_store(nullptr, 0, &stored, p.call, p.steps, args.begin());
+    return len < 0 ? 0 : static_cast<std::size_t>(len);
 }
 
 } // namespace detail
 
-// The same as the C functions of the same names, results included.
-template <class... Args> int print(const format_string<Args...> &fmt, Args &&...args) {
-    if (fmt.planned())
-        return detail::plan_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_printf(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+// The same as the C functions of the same names, results included. A
+// zo::runtime() format whose arguments do not match it fails with EINVAL
+// before anything is read or written.
+template <class... Args>
+[[gnu::noinline]] int print(const format_string<Args...> &fmt, Args &&...args) {
+    return detail::play_dprintf(1, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
-template <class... Args> int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
-    if (fmt.planned())
-        return detail::plan_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_dprintf(fd, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+template <class... Args>
+[[gnu::noinline]] int dprint(int fd, const format_string<Args...> &fmt, Args &&...args) {
+    return detail::play_dprintf(fd, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // The text as a std::string; empty, with errno EOVERFLOW, when it would not
 // fit an int.
-template <class... Args> std::string format(const format_string<Args...> &fmt, Args &&...args) {
-    if (fmt.planned())
-        return detail::plan_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+template <class... Args>
+[[gnu::noinline]] std::string format(const format_string<Args...> &fmt, Args &&...args) {
+    return detail::play_string(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // The whole text into out, as std::format_to: no terminator; returns the
 // iterator past the last character written.
 template <class OutputIt, class... Args>
-OutputIt format_to(OutputIt out, const format_string<Args...> &fmt, Args &&...args) {
+[[gnu::noinline]] OutputIt format_to(OutputIt out, const format_string<Args...> &fmt,
+                                     Args &&...args) {
     const std::size_t all = static_cast<std::size_t>(-1);
-    if (fmt.planned())
-        return detail::plan_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
-    std::string text =
-        detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
-    return detail::string_out(out, all, text).first;
+    return detail::play_out(out, all, detail::plan_of(fmt), ZO_PLAN_ARGS(args)).first;
 }
 
 template <class OutputIt> struct format_to_n_result {
@@ -548,37 +535,26 @@ template <class OutputIt> struct format_to_n_result {
 // At most n characters of the text into out, as std::format_to_n: out is
 // past the last one written, size the whole text's length.
 template <class OutputIt, class... Args>
-format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n,
-                                         const format_string<Args...> &fmt, Args &&...args) {
+[[gnu::noinline]] format_to_n_result<OutputIt>
+format_to_n(OutputIt out, std::ptrdiff_t n, const format_string<Args...> &fmt, Args &&...args) {
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
     std::pair<OutputIt, std::size_t> r =
-        fmt.planned()
-            ? detail::plan_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args))
-            : detail::string_out(
-                  out, limit,
-                  detail::va_string(fmt.get(), detail::passed_to_c(detail::held_for_c(args))...));
+        detail::play_out(out, limit, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
 // The text's length, as std::formatted_size; nothing is stored.
 template <class... Args>
-std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
-    int len;
-    if (fmt.planned())
-        len = detail::plan_store(nullptr, 0, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    else
-        len = zo_snprintf(nullptr, 0, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
-    return len < 0 ? 0 : static_cast<std::size_t>(len);
+[[gnu::noinline]] std::size_t formatted_size(const format_string<Args...> &fmt, Args &&...args) {
+    return detail::play_size(detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 // At most size - 1 bytes of the text and a terminator into buf (which may be
 // null when size is 0); returns the whole text's length, as zo_snprintf.
 template <class... Args>
-int format_to_buffer(char *buf, std::size_t size, const format_string<Args...> &fmt,
-                     Args &&...args) {
-    if (fmt.planned())
-        return detail::plan_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
-    return zo_snprintf(buf, size, fmt.get(), detail::passed_to_c(detail::held_for_c(args))...);
+[[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size,
+                                       const format_string<Args...> &fmt, Args &&...args) {
+    return detail::play_snprintf(buf, size, detail::plan_of(fmt), ZO_PLAN_ARGS(args));
 }
 
 #undef ZO_PLAN_ARGS

@@ -71,13 +71,13 @@ constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind, bool wi
 }
 
 /* An argument against what the format takes at its place (ZO_ARG_*; z: the
- * modifier was 'z'; widening: the argument's widened mark counts). */
-constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg, bool widening) {
+ * modifier was 'z'). */
+constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg) {
     if (takes == ZO_ARG_STRING)
         return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
     if (takes == ZO_ARG_POINTER)
         return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
-    return zo_spec_judge_integer(takes, z, arg.kind, widening && arg.widened);
+    return zo_spec_judge_integer(takes, z, arg.kind, arg.widened);
 }
 
 constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
@@ -96,7 +96,8 @@ typedef struct s_judge {
     const t_judge_arg *args;
     size_t count;
     uint8_t with_args;   /* 0: the format alone, nothing taken is judged */
-    uint8_t no_widening; /* 1: the arguments go through '...', none is widened */
+    uint8_t at_run_time; /* 1: warnings, cut-short specifications and a 32-bit 'p' pass, as
+                            through the C functions */
     size_t taken;
     size_t end_at;
     t_verdict format;
@@ -112,7 +113,7 @@ typedef struct s_judge {
                 missing = zo_spec_verdict(ZO_PROBLEM_TOO_FEW, position, offset, length);
             return;
         }
-        int problem = zo_spec_judge_one(takes, z, args[position - 1], !no_widening);
+        int problem = zo_spec_judge_one(takes, z, args[position - 1]);
         if (problem && !argument.problem)
             argument = zo_spec_verdict(problem, position, offset, length);
     }
@@ -131,15 +132,24 @@ typedef struct s_judge {
         take(offset, 1 + s.length, ZO_ARG_INT, false);
         return 0;
     }
+    /* What a check while compiling refuses and a call at run time lets the
+     * C functions do: a cut-short specification, a warning, a 32-bit 'p'. */
+    constexpr int refused_while_compiling(const t_fmt_spec &s, const t_fmt_warnings &w) const {
+        if (s.letter == '\0')
+            return ZO_PROBLEM_ENDS_INSIDE;
+        if (w.count > 0)
+            return ZO_PROBLEM_WARNING;
+        if (s.takes == ZO_ARG_POINTER && !s.wide)
+            return ZO_PROBLEM_P_32_BITS;
+        return ZO_PROBLEM_NONE;
+    }
     constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
         size_t length = 1 + s.length;
-        if (s.letter == '\0') {
-            refuse(ZO_PROBLEM_ENDS_INSIDE, offset, length);
-        } else if (w.count > 0) {
-            refuse(ZO_PROBLEM_WARNING, offset, length);
-            format.warning = w.at[0];
-        } else if (s.takes == ZO_ARG_POINTER && !s.wide) {
-            refuse(ZO_PROBLEM_P_32_BITS, offset, length);
+        int problem = at_run_time ? ZO_PROBLEM_NONE : refused_while_compiling(s, w);
+        if (problem != ZO_PROBLEM_NONE) {
+            refuse(problem, offset, length);
+            if (problem == ZO_PROBLEM_WARNING)
+                format.warning = w.at[0];
         } else if (s.takes != ZO_ARG_NONE) {
             take(offset, length, s.takes, s.modifier[0] == 'z');
         }
@@ -154,7 +164,13 @@ typedef struct s_judge {
 
 /* What the judge found, once the walk is over. */
 constexpr t_verdict zo_spec_judge_outcome(const t_judge &j) {
-    if (j.format.problem || !j.with_args)
+    if (!j.with_args)
+        return j.format;
+    // At run time a width past INT_MAX fails the call where it stands, as
+    // it does the C functions': only the arguments taken before it count.
+    if (j.at_run_time && j.format.problem == ZO_PROBLEM_OVERFLOW)
+        return j.missing.problem ? j.missing : j.argument;
+    if (j.format.problem)
         return j.format;
     if (j.taken > j.count)
         return j.missing;

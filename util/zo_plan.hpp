@@ -16,13 +16,26 @@
  * zo_spec_judge does and, in the same walk, records what the format
  * does as at most capacity steps: literal runs as an offset and a length
  * into the format, tags by their row, specifications with their row, flags,
- * width, precision and what they take. zo_plan_* replay the steps over an
- * array of arguments (t_fmt_arg) without reading the format again: the
- * warnings were refused with the call. A format of more steps than the
- * capacity gets none (plan.count ZO_PLAN_TOO_LONG) and takes the va_list road.
+ * width, precision and what they take, and the '*' values an emitted
+ * specification takes; what each step adds to the text at the least
+ * follows from it (zo_spec_least_after). zo_plan_* replay the steps over an array of
+ * arguments (t_fmt_arg) without reading the format again. A plan made while
+ * compiling holds no warning (they are refused with the call); one made at
+ * run time (zo_spec_plan_as, at_run_time 1) holds each warning as a step
+ * where the C functions print it, and a width past INT_MAX as a step that
+ * fails the call there. A format of more steps than the capacity gets none
+ * (plan.count ZO_PLAN_TOO_LONG, plan.needed says how many it takes).
  */
 
-enum { ZO_STEP_LITERAL, ZO_STEP_TAG, ZO_STEP_RANDOM, ZO_STEP_SPEC };
+enum {
+    ZO_STEP_LITERAL,
+    ZO_STEP_TAG,
+    ZO_STEP_RANDOM,
+    ZO_STEP_SPEC,
+    ZO_STEP_SKIP, /* the '*' values of a specification that is emitted, not converted */
+    ZO_STEP_WARN, /* one warning line, at run time */
+    ZO_STEP_FAULT /* a width or precision past INT_MAX fails the call, at run time */
+};
 
 /* The low bits of a step's how: ZO_ARG_*; above them, these. */
 enum {
@@ -33,6 +46,8 @@ enum {
     ZO_HOW_BARE = 64 /* no field: a number's sign and digits, or a whole string */
 };
 
+/* A warning step keeps its t_fmt_warning as row (kind), flags and how (what)
+ * and a (against); a skip step its count of values in a. */
 typedef struct s_plan_step {
     uint8_t kind;  /* ZO_STEP_* */
     uint8_t row;   /* a tag's row of g_tag_rules, a specification's of g_conv_rules */
@@ -43,9 +58,12 @@ typedef struct s_plan_step {
 } t_plan_step;
 
 constexpr uint32_t ZO_PLAN_TOO_LONG = 0xffffffffu;
+/* One past INT_MAX: what follows cannot fit an int. */
+constexpr uint64_t ZO_PLAN_LEAST_MAX = 0x80000000u;
 
 typedef struct s_plan {
-    uint32_t count; /* steps recorded, or ZO_PLAN_TOO_LONG */
+    uint32_t count;  /* steps recorded, or ZO_PLAN_TOO_LONG */
+    uint32_t needed; /* steps the whole plan takes */
     t_verdict verdict;
 } t_plan;
 
@@ -109,12 +127,29 @@ typedef struct s_planner {
     constexpr int32_t star(size_t offset, const t_fmt_spec &s) {
         return judge.star(offset, s);
     }
-    /* A valid one is converted; '%' (the only other one a judged format can
-     * hold) is its conv, one character of the format, which joins the runs
-     * around it. */
-    constexpr void spec(size_t offset, const t_fmt_spec &s, const t_fmt_warnings &w) {
+    /* Warnings reach a plan only at run time: while compiling the judge
+     * stops at the first. */
+    constexpr void warn(const t_fmt_warnings &w) {
+        for (uint32_t i = 0; i < w.count; i++) {
+            const t_fmt_warning &at = w.at[i];
+            add(t_plan_step{ZO_STEP_WARN, at.kind, (uint8_t)at.what[0], (uint8_t)at.what[1],
+                            (int32_t)(unsigned char)at.against, 0});
+        }
+    }
+    /* A valid one is converted; any other is its conv, one character of the
+     * format, which joins the runs around it, after the '*' values it takes
+     * are skipped. Inline wherever the walk runs it, at run time too: the
+     * library keeps no copy of its own under the planner's name. */
+    __attribute__((always_inline)) constexpr void spec(size_t offset, const t_fmt_spec &s,
+                                                       const t_fmt_warnings &w) {
         judge.spec(offset, s, w);
+        if (judge.stopped())
+            return;
+        warn(w);
         if (!s.valid) {
+            int32_t stars = (s.width_from == ZO_COUNT_ARG) + (s.precision_from == ZO_COUNT_ARG);
+            if (stars)
+                add(t_plan_step{ZO_STEP_SKIP, 0, 0, 0, stars, 0});
             if (s.conv)
                 literal(offset + s.length, 1);
             return;
@@ -127,42 +162,80 @@ typedef struct s_planner {
     }
     constexpr void fault(size_t offset, const t_fmt_spec &s) {
         judge.fault(offset, s);
+        add(t_plan_step{ZO_STEP_FAULT, 0, 0, 0, 0, 0});
     }
     constexpr void end(size_t offset) {
         judge.end(offset);
     }
 } t_planner;
 
+/* What a step adds to the text at the least (a field is never narrower than
+ * its written width, a tag may be empty); a fault more than an int holds. */
+constexpr uint64_t zo_spec_step_least(const t_plan_step &step) {
+    switch (step.kind) {
+    case ZO_STEP_LITERAL:
+        return (uint64_t)step.b;
+    case ZO_STEP_SPEC:
+        return step.how & ZO_HOW_WIDTH_ARG ? 0 : (uint64_t)step.a;
+    case ZO_STEP_FAULT:
+        return ZO_PLAN_LEAST_MAX;
+    default:
+        return 0;
+    }
+}
+
+/* The least the steps from first to end add to the text, ZO_PLAN_LEAST_MAX
+ * once it passes INT_MAX: for the look-ahead of a growing text, the steps
+ * after the field being written. */
+constexpr uint64_t zo_spec_least_after(const t_plan_step *first, const t_plan_step *end) {
+    uint64_t least = 0;
+    for (const t_plan_step *step = first; step < end && least < ZO_PLAN_LEAST_MAX; step++)
+        least += zo_spec_step_least(*step);
+    return least < ZO_PLAN_LEAST_MAX ? least : ZO_PLAN_LEAST_MAX;
+}
+
 /* The verdict of the call with count arguments of the kinds args, and when
- * it is clean, its steps in steps[0..capacity). */
-constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_t count,
-                              t_plan_step *steps, uint32_t capacity) {
+ * it is clean, its steps in steps[0..capacity); at_run_time: as the C
+ * functions take it (t_judge.at_run_time). P: t_planner, or a record of a
+ * file's own that is one (the library's, so that its copy of the walk keeps
+ * a name of that file's). */
+template <class P = t_planner>
+constexpr t_plan zo_spec_plan_as(const char *format, const t_judge_arg *args, size_t count,
+                                 t_plan_step *steps, uint32_t capacity, uint8_t at_run_time) {
     t_plan plan = {};
     if (format == nullptr) {
         plan.verdict = zo_spec_verdict(ZO_PROBLEM_NULL_FORMAT, 0, 0, 0);
         return plan;
     }
-    t_planner p = {};
+    P p = {};
     p.judge.args = args;
     p.judge.count = count;
     p.judge.with_args = 1;
+    p.judge.at_run_time = at_run_time;
     p.steps = steps;
     p.capacity = capacity;
     zo_spec_walk(format, &p);
     plan.verdict = zo_spec_judge_outcome(p.judge);
+    plan.needed = p.count;
     plan.count = p.count <= capacity ? p.count : ZO_PLAN_TOO_LONG;
-    /* A format too long for its plan is called through '...': no argument
-     * is widened on that road. */
-    if (plan.count == ZO_PLAN_TOO_LONG && plan.verdict.problem == ZO_PROBLEM_NONE) {
-        t_judge j = {};
-        j.args = args;
-        j.count = count;
-        j.with_args = 1;
-        j.no_widening = 1;
-        zo_spec_walk(format, &j);
-        plan.verdict = zo_spec_judge_outcome(j);
-    }
     return plan;
 }
+
+/* The plan of a call checked while compiling. */
+constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_t count,
+                              t_plan_step *steps, uint32_t capacity) {
+    return zo_spec_plan_as(format, args, count, steps, capacity, 0);
+}
+
+/* A call as zo.hpp hands it to the library, beside its steps: its format,
+ * its count of steps (ZO_PLAN_TOO_LONG: none, the library plans it at run
+ * time, on the stack or in a heap block, from the kinds of its arg_count
+ * arguments), the kinds. */
+typedef struct s_plan_call {
+    const char *format;
+    uint32_t count;
+    uint32_t arg_count;
+    const t_judge_arg *kinds;
+} t_plan_call;
 
 #endif

@@ -249,11 +249,16 @@ constexpr bool zo_spec_row_refuses(const t_fmt_spec *s, const t_conv_rule *rule)
     return (s->flags & ~rule->accepts) != 0;
 }
 
-/* Flag by flag, in their order, only when the row refuses one of them. */
-constexpr void zo_spec_check_against_row(t_fmt_spec *s, t_fmt_warnings *w) {
-    int8_t row = zo_spec_row_to_judge(s->conv);
-    if (row < 0 || !zo_spec_row_refuses(s, &g_conv_rules[row]))
-        return;
+/* The flag checks below are rows of g_flag_checks: when each applies to a
+ * specification judged by the row of g_conv_rules row (-1 when it has none
+ * to be judged by), and what it does then. */
+constexpr bool zo_spec_refused_by_row(const t_fmt_spec *s, int8_t row) {
+    return row >= 0 && zo_spec_row_refuses(s, &g_conv_rules[row]);
+}
+
+/* Flag by flag, in their order: each the row refuses is warned about, and
+ * '#' is dropped. */
+constexpr void zo_spec_warn_refused(t_fmt_spec *s, t_fmt_warnings *w, int8_t row) {
     const t_conv_rule *rule = &g_conv_rules[row];
     for (uint32_t i = 0; i < sizeof s->order && s->order[i]; i++) {
         uint8_t bit = zo_spec_flag_bit(s->order[i]);
@@ -304,20 +309,58 @@ constexpr void zo_spec_check_pair(t_fmt_spec *s, t_fmt_warnings *w, const t_flag
     s->flags &= (uint8_t)~zo_spec_flag_bit(pair.ignored);
 }
 
+constexpr bool zo_spec_any_pair_met(const t_fmt_spec *s, int8_t) {
+    for (const t_flag_pair &pair : g_flag_pairs)
+        if (zo_spec_pair_met(s, pair))
+            return true;
+    return false;
+}
+
+constexpr void zo_spec_check_pairs(t_fmt_spec *s, t_fmt_warnings *w, int8_t) {
+    for (const t_flag_pair &pair : g_flag_pairs)
+        zo_spec_check_pair(s, w, pair);
+}
+
 /* A precision turns '0' off, silently. */
 constexpr bool zo_spec_precision_drops_zero(const t_fmt_spec *s) {
     return zo_spec_has(s, ZO_FLAG_ZERO) && zo_spec_has_precision(s);
 }
 
-/* No flags written: nothing to warn about or neutralise. */
+constexpr bool zo_spec_zero_beside_precision(const t_fmt_spec *s, int8_t) {
+    return zo_spec_precision_drops_zero(s);
+}
+
+constexpr void zo_spec_drop_zero(t_fmt_spec *s, t_fmt_warnings *, int8_t) {
+    s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+}
+
+/* One check of the flags: applies says whether it acts on s, and act
+ * warns and neutralises. zo_spec_check_flags runs the rows in their order;
+ * the plain index (below) is made by asking them whether any applies, so a
+ * check added here is one that the walk skips only where it cannot act. */
+typedef struct s_flag_check {
+    bool (*applies)(const t_fmt_spec *s, int8_t row);
+    void (*act)(t_fmt_spec *s, t_fmt_warnings *w, int8_t row);
+} t_flag_check;
+
+namespace zo::tables {
+inline constexpr t_flag_check g_flag_checks[] = {
+    {zo_spec_refused_by_row,        zo_spec_warn_refused},
+    {zo_spec_any_pair_met,          zo_spec_check_pairs },
+    {zo_spec_zero_beside_precision, zo_spec_drop_zero   },
+};
+} // namespace zo::tables
+using zo::tables::g_flag_checks;
+
+/* Each check in its order, on the flags the ones before it left. No flags
+ * written: nothing to warn about or neutralise. */
 constexpr void zo_spec_check_flags(t_fmt_spec *s, t_fmt_warnings *w) {
     if (s->order[0] == '\0')
         return;
-    zo_spec_check_against_row(s, w);
-    for (const t_flag_pair &pair : g_flag_pairs)
-        zo_spec_check_pair(s, w, pair);
-    if (zo_spec_precision_drops_zero(s))
-        s->flags &= (uint8_t)~ZO_FLAG_ZERO;
+    int8_t row = zo_spec_row_to_judge(s->conv);
+    for (const t_flag_check &check : g_flag_checks)
+        if (check.applies(s, row))
+            check.act(s, w, row);
 }
 
 constexpr uint32_t zo_spec_order_len(const t_fmt_spec *s) {
@@ -374,21 +417,6 @@ constexpr uint8_t zo_spec_takes_of(const t_fmt_spec *s) {
     return zo_spec_row_takes(s);
 }
 
-/* A letter with a row, no modifier, and flags that the row takes, that meet
- * no pair and no precision beside '0' draws no warning and gives nothing to
- * neutralise or rewrite (a letter with a row is never rewritten), so it
- * skips the four checks: the same tests, asked without acting on them. */
-constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
-    if (s->row < 0 || s->modifier[0] != '\0')
-        return false;
-    if (s->flags == 0)
-        return true;
-    for (const t_flag_pair &pair : g_flag_pairs)
-        if (zo_spec_pair_met(s, pair))
-            return false;
-    return !zo_spec_row_refuses(s, &g_conv_rules[s->row]) && !zo_spec_precision_drops_zero(s);
-}
-
 /* The checks' outcome for a plain specification, without running them; its
  * letter has a row, so it has no rewrite. */
 constexpr void zo_spec_accept_plain(t_fmt_spec *s) {
@@ -405,6 +433,81 @@ __attribute__((noinline)) constexpr void zo_spec_check_all(t_fmt_spec *s, t_fmt_
     zo_spec_rewrite(s, w);
     s->valid = zo_spec_check_converts(s, w);
     s->takes = zo_spec_takes_of(s);
+}
+
+/* ---- Plain specifications ---------------------------------------------- */
+
+/* A plain specification is one the checks would leave alone: a letter with
+ * a row (never rewritten, always converted), no modifier to judge, and
+ * flags that no flag check applies to. zo_spec_accept_plain then gives the
+ * checks' outcome, and the walk skips them. Whether a flag check applies is
+ * asked of the rows of g_flag_checks while compiling, for every row and
+ * every key: what they read, the flags and whether there is a precision,
+ * in six bits. format/checks.cpp proves the index against the four checks
+ * themselves, over every row and key and what a key says nothing of. */
+constexpr uint32_t ZO_PLAIN_PRECISION = 1u << 5;
+constexpr uint32_t ZO_PLAIN_KEYS = ZO_PLAIN_PRECISION << 1;
+
+constexpr bool zo_spec_flags_fit_plain_key() {
+    for (const t_flag_rule &rule : g_flag_rules)
+        if (rule.bit >= ZO_PLAIN_PRECISION)
+            return false;
+    return true;
+}
+
+static_assert(zo_spec_flags_fit_plain_key(), "a flag bit the plain key cannot hold");
+static_assert(ZO_PLAIN_KEYS <= 64, "a row's plain keys fill one uint64_t");
+
+constexpr uint32_t zo_spec_plain_key(const t_fmt_spec *s) {
+    return s->flags | (zo_spec_has_precision(s) ? ZO_PLAIN_PRECISION : 0);
+}
+
+constexpr bool zo_spec_flag_check_applies(const t_fmt_spec *s, int8_t row) {
+    for (const t_flag_check &check : g_flag_checks)
+        if (check.applies(s, row))
+            return true;
+    return false;
+}
+
+/* For each row, the keys no flag check applies to, one bit each. */
+typedef struct s_plain_index {
+    uint64_t keys[ZO_CONV_COUNT];
+} t_plain_index;
+
+constexpr t_plain_index zo_spec_index_plain() {
+    t_plain_index index = {};
+    t_fmt_spec s = {};
+    for (size_t row = 0; row < ZO_CONV_COUNT; row++)
+        for (uint32_t key = 0; key < ZO_PLAIN_KEYS; key++) {
+            s.flags = (uint8_t)(key & (ZO_PLAIN_PRECISION - 1));
+            s.precision = key & ZO_PLAIN_PRECISION ? 1 : 0;
+            if (!zo_spec_flag_check_applies(&s, (int8_t)row))
+                index.keys[row] |= (uint64_t)1 << key;
+        }
+    return index;
+}
+
+namespace zo::tables {
+inline constexpr t_plain_index g_plain_index = zo_spec_index_plain();
+} // namespace zo::tables
+using zo::tables::g_plain_index;
+
+/* Without flags, with a precision or without, every row's letter is plain:
+ * the usual case, which zo_spec_is_plain takes without a look-up. */
+constexpr bool zo_spec_unflagged_plain() {
+    for (size_t row = 0; row < ZO_CONV_COUNT; row++)
+        if (!(g_plain_index.keys[row] & 1) ||
+            !((g_plain_index.keys[row] >> ZO_PLAIN_PRECISION) & 1))
+            return false;
+    return true;
+}
+
+static_assert(zo_spec_unflagged_plain(),
+              "a flag check applies without flags: zo_spec_is_plain must look it up");
+
+constexpr bool zo_spec_is_plain(const t_fmt_spec *s) {
+    return s->row >= 0 && s->modifier[0] == '\0' &&
+           (s->flags == 0 || ((g_plain_index.keys[s->row] >> zo_spec_plain_key(s)) & 1) != 0);
 }
 
 constexpr void zo_spec_check(t_fmt_spec *s, t_fmt_warnings *w) {

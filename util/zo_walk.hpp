@@ -126,6 +126,23 @@ inline constexpr t_fmt_warnings g_spec_no_warnings = {};
 } // namespace zo::tables
 using zo::tables::g_spec_no_warnings;
 
+/* "%%", read and checked once: the commonest specification with nothing to
+ * read or check, whose record the walk hands on as it is (a format of
+ * thousands of them is read while compiling, in few steps of constant
+ * evaluation). */
+constexpr t_fmt_spec zo_spec_percent() {
+    t_fmt_warnings w = {};
+    return zo_spec_parse("%", &w);
+}
+
+namespace zo::tables {
+inline constexpr t_fmt_spec g_spec_percent = zo_spec_percent();
+} // namespace zo::tables
+using zo::tables::g_spec_percent;
+
+static_assert(g_spec_percent.conv == '%' && !g_spec_percent.valid && g_spec_percent.length == 1,
+              "'%%' reads one character and is its conv");
+
 /* What zo_spec_walk_spec returns after a fault. */
 constexpr uint32_t ZO_SPEC_FAULT = 0xffffffff;
 
@@ -134,6 +151,10 @@ constexpr uint32_t ZO_SPEC_FAULT = 0xffffffff;
  * ZO_SPEC_FAULT. The step of the walk at a '%', also for a reader of one
  * specification. */
 template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_t offset, H *h) {
+    if (after[0] == '%') {
+        h->spec(offset, g_spec_percent, g_spec_no_warnings);
+        return 1;
+    }
     t_fmt_spec s = {};
     zo_spec_read_into(&s, after);
     if (s.overflow) {

@@ -55,7 +55,7 @@ zo_case(x_of_uint64 argument_is_64_bit_but_this_conversion_reads_32_bits "positi
 zo_case(hx_of_long argument_is_64_bit_but_this_conversion_reads_32_bits "position<1>" [[zo::print("%hx\n", 1L)]])
 zo_case(lu_of_int argument_is_32_bit_but_this_conversion_reads_64_bits "position<1>" [[zo::print("%lu\n", 1)]])
 zo_case(U_of_unsigned - "" [[zo::print("%U %lx %lu\n", 1u, std::uint16_t(2), static_cast<unsigned char>(3))]])
-zo_case(lu_of_unsigned_past_plan argument_is_32_bit_but_this_conversion_reads_64_bits "position<1>" [[zo::print("{bol}a{eoc}b{bol}c{eoc}d{bol}e{eoc}%lu\n", 1u)]])
+zo_case(lu_of_unsigned_past_plan - "" [[zo::print("{bol}a{eoc}b{bol}c{eoc}d{bol}e{eoc}%lu\n", 1u)]])
 zo_case(O_of_int argument_is_32_bit_but_this_conversion_reads_64_bits "position<1>" [[zo::print("%O\n", 8)]])
 zo_case(jx_of_bool argument_is_32_bit_but_this_conversion_reads_64_bits "position<2>" [[zo::print("%jx %jx\n", 1L, true)]])
 zo_case(wide_unsigned - "" [[zo::print("%lu %llo %jx %lX %lb %U %O\n", 1UL, 2L, std::uint64_t(3), 4LL, 5UL, sizeof x, 7L)]])
@@ -71,6 +71,9 @@ zo_case(hp_of_pointer p_shows_32_bits_use_lp "" [[zo::print("%#hp\n", &x)]])
 zo_case(lp_of_long argument_is_not_an_object_pointer "position<1>" [[zo::print("%lp\n", 1L)]])
 zo_case(lp_of_function argument_is_not_an_object_pointer "position<1>" [[zo::print("%lp\n", +[] {})]])
 zo_case(pointers - "" [[zo::print("%lp %llp %#20jp %lp\n", &x, buf, "text", static_cast<const void *>(&x))]])
+zo_case(volatile_pointers - "" [[volatile char vbuf[4] = {}; const volatile int cv = 0; zo::print("%lp %lp\n", vbuf, &cv)]])
+zo_case(s_of_volatile_chars argument_is_not_a_string "position<1>" [[volatile char vbuf[4] = {}; zo::print("%s\n", vbuf)]])
+zo_case(d_of_volatile_pointer argument_is_not_an_integer "position<1>" [[const volatile int cv = 0; zo::print("%d\n", &cv)]])
 
 # Formats the run-time engine fails or that end inside a specification.
 zo_case(width_past_int_max width_or_precision_does_not_fit_an_int "" [[zo::print("%2147483648d\n", 1)]])

@@ -172,8 +172,9 @@ TEST(PlanReplay, AgreesWithTheVaListRoadOnRandomFormats) {
     EXPECT_GT(planned, 2000) << "the generator makes too few clean formats";
 }
 
-// A plan too long for its capacity records nothing and says so.
-TEST(PlanReplay, MoreStepsThanTheCapacityTakeTheVaListRoad) {
+// A plan too long for its capacity records nothing and says so; the call
+// is planned again when it runs.
+TEST(PlanReplay, MoreStepsThanTheCapacityArePlannedWhenCalled) {
     t_plan_step steps[3];
     t_plan plan = zo_spec_plan("a%db%dc", g_kinds, 2, steps, 3);
     EXPECT_EQ(plan.verdict.problem, ZO_PROBLEM_NONE);
@@ -250,8 +251,60 @@ TEST(PlanReplay, OverflowFailsAsTheCFunctionsDo) {
     char keep[4] = "xyz";
     auto r = zo::format_to_n(keep, 3, "ab%2147483647d", 1);
     EXPECT_EQ(r.size, 0);
-    EXPECT_EQ(r.out, keep);
+    EXPECT_EQ(r.out, keep + 2) << "past what was stored";
     EXPECT_STREQ(keep, "abz") << "what came before stays, and no terminator is written";
+    char out[8] = "-------";
+    EXPECT_EQ(zo::format_to(out, "%s%2147483647d", "abc", 1), out + 3);
+    EXPECT_EQ(std::string(out), "abc----");
 }
+
+// The emitted specifications with '*': their values are taken and skipped,
+// as the C road takes them, planned while compiling and at run time.
+struct t_star_case {
+    const char *call;
+    std::string (*checked)(); // null: refused while compiling
+    std::string (*at_run_time)();
+    std::string (*c)();
+};
+
+void PrintTo(const t_star_case &c, std::ostream *os) {
+    *os << c.call;
+}
+
+#define STAR(text, ...)                                                                            \
+    t_star_case {                                                                                  \
+        text " <- " #__VA_ARGS__, [] { return zo::format(text, __VA_ARGS__); },                    \
+            [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                             \
+            [] { return format_text(text, __VA_ARGS__); }                                          \
+    }
+#define STAR_AT_RUN_TIME(text, ...)                                                                \
+    t_star_case {                                                                                  \
+        text " <- " #__VA_ARGS__, nullptr,                                                         \
+            [] { return zo::format(zo::runtime(text), __VA_ARGS__); },                             \
+            [] { return format_text(text, __VA_ARGS__); }                                          \
+    }
+
+class EmittedStar : public ::testing::TestWithParam<t_star_case> {};
+
+TEST_P(EmittedStar, TakesWhatTheCRoadTakes) {
+    std::string want = GetParam().c();
+    EXPECT_EQ(GetParam().at_run_time(), want);
+    if (GetParam().checked) {
+        EXPECT_EQ(GetParam().checked(), want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, EmittedStar,
+                         ::testing::Values(STAR("[%*%] [%s]", 5, "abc"), STAR("[%.*%] [%d]", 5, 7),
+                                           STAR("[%*.*%] [%s]", 5, 6, "abc"),
+                                           STAR("%-*%%0*%|%s", 1, 2, "x"),
+                                           STAR("{ran}%*.*%{eoc}%d", 3, -1, -2, 4),
+                                           STAR_AT_RUN_TIME("[%*y] [%s]", 5, "abc"),
+                                           STAR_AT_RUN_TIME("[%.*y] [%d]", 5, 7),
+                                           STAR_AT_RUN_TIME("[%*.*y] [%s]", 5, 6, "abc"),
+                                           STAR_AT_RUN_TIME("[%-*.*Q%*f] [%d]", 5, 6, 7, 8),
+                                           STAR_AT_RUN_TIME("[%*.*%|%#*y] [%s]", 1, 2, 3, "abc"),
+                                           STAR_AT_RUN_TIME("%s %*", "abc", 5),
+                                           STAR_AT_RUN_TIME("%s %*.*", "abc", 5, 6)));
 
 } // namespace

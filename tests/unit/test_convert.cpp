@@ -211,6 +211,114 @@ TEST(FmtConvert, TransformBlockIsWidthPlusFiveOrLengthPlusThree) {
     EXPECT_EQ(transform("x", 255).entry_base, "0123456789abcdef");
 }
 
+// A record that is not converted gives what the driver emits for it, its
+// conversion character or nothing, and takes no argument: the int after it
+// is still the first one in the list.
+struct t_unconverted {
+    std::string text;
+    int next; // the argument read after zo_transform
+};
+
+t_unconverted transform_then_int(t_fmt *r, ...) {
+    va_list ap;
+    va_start(ap, r);
+    char *s = zo_transform(r, &ap);
+    t_unconverted out{s, va_arg(ap, int)};
+    va_end(ap);
+    zo_strdel(&s);
+    return out;
+}
+
+TEST(FmtConvert, TransformOfAnUnconvertedRecordIsWhatTheDriverEmits) {
+    struct {
+        const char *spec;
+        const char *text;
+    } parsed[] = {
+        {"y",   "y"},
+        {"-5y", "y"},
+        {"%",   "%"},
+        {"10%", "%"},
+        {"-3",  "" }, // cut short by the end of the format
+        {"#lq", "q"},
+    };
+    for (auto &c : parsed) {
+        const char *cursor = c.spec;
+        capture_start();
+        t_fmt *r = zo_printf_parse(&cursor, nullptr);
+        capture_stop();
+        ASSERT_NE(r, nullptr) << c.spec;
+        ASSERT_EQ(r->valid, 0) << c.spec;
+        t_unconverted t = transform_then_int(r, 77, 78);
+        EXPECT_EQ(t.text, c.text) << c.spec;
+        EXPECT_EQ(t.next, 77) << c.spec;
+        EXPECT_EQ(format_text((std::string("%") + c.spec).c_str()), t.text) << c.spec;
+        zo_memdel(reinterpret_cast<void **>(&r));
+    }
+    // A caller's own record marked valid whose letter has no row: the driver
+    // never converts one, and nor does zo_transform.
+    t_fmt *r = zo_fmt_init();
+    r->conv = 'p';
+    r->valid = 1;
+    t_unconverted t = transform_then_int(r, 77);
+    EXPECT_EQ(t.text, "p");
+    EXPECT_EQ(t.next, 77);
+    zo_memdel(reinterpret_cast<void **>(&r));
+}
+
+// Each public converter reads the argument its kind takes with the record's
+// modifier, and nothing more: the int after it comes next.
+struct t_converted {
+    std::string text;
+    int next;
+};
+
+typedef char *(*t_converter)(t_fmt *, va_list *);
+
+// The converter's text of the list's first argument; *next: the int after it.
+char *convert_listed(t_converter convert, t_fmt *r, int *next, ...) {
+    va_list ap;
+    va_start(ap, next);
+    char *s = convert(r, &ap);
+    *next = va_arg(ap, int);
+    va_end(ap);
+    return s;
+}
+
+template <typename A> t_converted convert_then_int(t_converter convert, const char *spec, A arg) {
+    const char *cursor = spec;
+    capture_start();
+    t_fmt *r = zo_printf_parse(&cursor, nullptr);
+    capture_stop();
+    t_converted out{"", 0};
+    char *s = convert_listed(convert, r, &out.next, arg, 91);
+    out.text = s;
+    zo_strdel(&s);
+    zo_memdel(reinterpret_cast<void **>(&r));
+    return out;
+}
+
+TEST(FmtConvert, PublicConvertersReadTheirKindsArgument) {
+    const unsigned long long wide = 0x123456789aULL;
+    const t_converted cases[] = {
+        convert_then_int(zo_signed_conversion, "d", -42),
+        convert_then_int(zo_signed_conversion, "+ld", 42), // d is always an int
+        convert_then_int(zo_unsigned_conversion, "x", 0xbeefu),
+        convert_then_int(zo_unsigned_conversion, "lx", wide),
+        convert_then_int(zo_unsigned_conversion, "llo", wide),
+        convert_then_int(zo_unsigned_conversion, "U", wide),
+        convert_then_int(zo_unsigned_conversion, "y", 5u), // no row: no digits
+        convert_then_int(zo_char_conversion, "c", 'A' + 256),
+        convert_then_int(zo_str_conversion, ".2s", "hello"),
+        convert_then_int(zo_str_conversion, "s", (const char *)nullptr),
+    };
+    const char *texts[] = {"-42",         "+42", "beef", "123456789a", "1106425474232",
+                           "78187493530", "",    "A",    "he",         "NULL"};
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; i++) {
+        EXPECT_EQ(cases[i].text, texts[i]) << i;
+        EXPECT_EQ(cases[i].next, 91) << i;
+    }
+}
+
 // The room is sized in size_t: a width near INT_MAX does not wrap around.
 TEST(FmtConvert, RoomNeverOverflows) {
     EXPECT_EQ(zo_fmt_room(INT_MAX, 1), (size_t)INT_MAX + 5);

@@ -69,7 +69,6 @@ TEST(FmtDriver, LiteralFormats) {
     }
 }
 
-// Our language differs from the C library here: fields on a '%' are ignored.
 // Long runs of text between stray braces, tags and '%%', in every mix the
 // literal scan meets: a '%' far behind many '{', none left, a brace or a '%'
 // right past the short run, the run ending at the terminator. Each format is
@@ -107,6 +106,7 @@ TEST(FmtDriver, LongRunsAmongBracesTagsAndPercents) {
     }
 }
 
+// Our language differs from the C library here: fields on a '%' are ignored.
 TEST(FmtDriver, LiteralPercentIgnoresItsFields) {
     EXPECT_EQ(c_call("[%5%]").text, "[%]");
     EXPECT_EQ(c_call("[%-08.3%]").text, "[%]");
@@ -410,6 +410,51 @@ TEST(FmtCalc, LiteralAndCutShortSpecifications) {
         zo_strdel(&old);
         zo_strdel(&result);
     }
+}
+
+// A whole format by zo_fmtcalc steps over one argument list, the text
+// between them copied as it stands.
+std::string fmtcalc_all(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    char *text = zo_strdup("");
+    const char *cursor = format;
+    while (*cursor) {
+        char *old = text;
+        if (*cursor == '%') {
+            if (zo_fmtcalc(&text, &cursor, &ap) != 0)
+                break;
+        } else {
+            const char piece[2] = {*cursor++, '\0'};
+            text = zo_strjoin(text, piece);
+        }
+        if (text != old)
+            zo_strdel(&old);
+    }
+    va_end(ap);
+    std::string out = text;
+    zo_strdel(&text);
+    return out;
+}
+
+// A 'p' is read as a pointer, as the walk reads it, so the int after it is
+// read from its own place: wherever a pointer and an unsigned int are read
+// differently, an unsigned read would take the wrong bytes for both.
+TEST(FmtCalc, PointersAreReadAsTheWalkReadsThem) {
+    const uintptr_t wide = (uintptr_t)0x89abcdef | ((uintptr_t)0x1234567 << 16 << 16);
+    void *pointer = (void *)wide;
+    const char *formats[] = {"%p|%d", "%lp|%d", "%12p|%d", "%-#24lp|%d", "%018lp|%d"};
+    for (const char *format : formats) {
+        capture_start();
+        std::string stepped = fmtcalc_all(format, pointer, -42);
+        capture_stop();
+        EXPECT_EQ(stepped, c_call(format, pointer, -42).text) << format;
+        EXPECT_EQ(stepped.substr(stepped.size() - 4), "|-42") << format;
+    }
+    capture_start();
+    std::string starred = fmtcalc_all("%*p|%d", 20, pointer, -42);
+    capture_stop();
+    EXPECT_EQ(starred, c_call("%*p|%d", 20, pointer, -42).text);
 }
 
 TEST(FmtCalc, NoRecordReturnsOneAndKeepsTheResult) {
