@@ -221,9 +221,9 @@ constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
 
 // An unsigned integer narrower than 64 bits: the replay holds every integer
 // as 64 bits (erase), so a 64-bit conversion reads it whole.
+// (is_unsigned holds for integers alone.)
 template <class T>
-constexpr bool is_widened =
-    std::is_integral_v<T> &&std::is_unsigned_v<T> && !std::is_same_v<T, bool> && sizeof(T) < 8;
+constexpr bool is_widened = std::is_unsigned_v<T> && !std::is_same_v<T, bool> && sizeof(T) < 8;
 
 // What one argument is, as the judge sees its type.
 template <class A> constexpr t_judge_arg arg_of() {
