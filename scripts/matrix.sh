@@ -147,8 +147,8 @@ run_row() {
     ctest --test-dir "$dir/build" --output-on-failure --no-tests=error -j "$jobs" --timeout 300 \
         -E "$exclude" >"$dir/test.log" 2>&1
     local status=$?
-    grep -E '^[0-9]+% tests passed|tests failed out of|\(Failed\)|\(Timeout\)|\*\*\*Skipped|Not Run' \
-        "$dir/test.log" | sed "s/^/$name: /"
+    # The tally, each test of ctest's closing list of failures, each skip.
+    grep -E '^[0-9]+% tests passed|^\s+[0-9]+ - |\*\*\*Skipped' "$dir/test.log" | sed "s/^/$name: /"
     return $status
 }
 
