@@ -15,8 +15,9 @@
 // FMT_COMPILE. A row leaves a library's call null where it has none.
 enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_ZO_HPP, LIB_FMT_COMPILED, LIB_COUNT };
 
-// The caller's buffer of the bounded rows (zo_snprintf and its peers).
-enum { BENCH_BUFFER = 256 };
+// The caller's buffer of the bounded rows (zo_snprintf and its peers): 256
+// bytes, or for a row whose text is longer, a buffer that holds it.
+enum { BENCH_BUFFER = 256, BENCH_BUFFER_LONG = 8192 };
 
 struct t_row;
 
@@ -34,7 +35,8 @@ struct t_row {
     int variants;              // argument sets cycled through, one per call
     bool scaling;              // part of the scaling series: judged per byte
     t_call call[LIB_COUNT];    // an owned text (asprintf) or a descriptor; null: none
-    t_call bounded[LIB_COUNT]; // into a BENCH_BUFFER-byte buffer; null: not timed so
+    t_call bounded[LIB_COUNT]; // into a buffer of `buffer` bytes; null: not timed so
+    int buffer;                // BENCH_BUFFER, or BENCH_BUFFER_LONG
     double bytes;              // mean text length over the variants, from the check
 };
 
@@ -45,8 +47,9 @@ extern const char *const g_bounded_names[LIB_COUNT]; // "zo_snprintf", "snprintf
 int stb_asprintf(char **out, const char *format, ...);
 int stb_dprintf(int fd, const char *format, ...);
 
-// A bounded call's text, n the length it returned: what the buffer holds.
-void bench_keep_bounded(std::string *keep, char *buf, int n);
+// A bounded call's text, n the length it returned: what the buffer of size
+// bytes holds.
+void bench_keep_bounded(std::string *keep, char *buf, int size, int n);
 
 // Fills the row's calls of the libraries whose format is a constant, when
 // the row has such a format.
@@ -56,7 +59,7 @@ void bench_add_compiled(t_row *row);
 std::vector<t_row> bench_workloads(int devnull);
 
 // Stops the process when the libraries give different texts for the row, in
-// any of its ways (a bounded call holds the first BENCH_BUFFER - 1 bytes);
+// any of its ways (a bounded call holds the first row->buffer - 1 bytes);
 // sets its mean text length.
 void bench_check(t_row *row);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The peers whose format is a constant of the call: zo.hpp's calls, checked
-// while compiling (zo::format, zo::format_to_buffer, zo::dprint),
-// and {fmt}'s compiled formats (fmt::format and fmt::format_to into a char
-// buffer with FMT_COMPILE). They join the rows that have such a format.
+// while compiling (zo::format, zo::format_to_n into a char buffer,
+// zo::dprint), and {fmt}'s compiled formats (fmt::format and fmt::format_to
+// into a char buffer with FMT_COMPILE). They join the rows that have such a format.
 #include "bench.h"
 #include "bench_kinds.h"
 
@@ -38,20 +38,23 @@ static void emit(t_on<t_fmt_compiled, F>, const t_row *, std::string *keep, A...
     keep_text(keep, fmt::format(FMT_COMPILE(F::fmt), a...));
 }
 
+// format_to_n leaves the terminator to its caller, as fmt's format_to does.
 template <class F, class... A>
-static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
-    bench_keep_bounded(keep, buf, zo::format_to_buffer(buf, sizeof buf, F::zo, a...));
+static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER_LONG];
+    auto end = zo::format_to_n(buf, r->buffer - 1, F::zo, a...);
+    *end.out = '\0';
+    bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
 }
 
 // format_to into a char pointer has no bound: only for rows whose text fits
 // the buffer, with room for the terminator that it leaves to its caller.
 template <class F, class... A>
-static void emit(t_on<t_fmt_compiled_bounded, F>, const t_row *, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
+static void emit(t_on<t_fmt_compiled_bounded, F>, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER_LONG];
     char *end = fmt::format_to(buf, FMT_COMPILE(F::fmt), a...);
     *end = '\0';
-    bench_keep_bounded(keep, buf, (int)(end - buf));
+    bench_keep_bounded(keep, buf, r->buffer, (int)(end - buf));
 }
 
 template <class F, class... A>
@@ -88,8 +91,8 @@ static const t_compiled_row g_compiled_rows[] = {
     {"log_line",         CALLS(log_line, t_log_formats),          BOUNDED(log_line, t_log_formats)},
     {"int_mix",          CALLS(int_mix, t_mix_formats),           BOUNDED(int_mix, t_mix_formats)},
     {"strings_short",    CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
-    {"strings_1K",       CALLS(three_strings, t_strings_formats), NO_BOUNDED},
-    {"literal_4K",       CALLS(no_argument, t_literal_formats),   NO_BOUNDED},
+    {"strings_1K",       CALLS(three_strings, t_strings_formats), BOUNDED(three_strings, t_strings_formats)},
+    {"literal_4K",       CALLS(no_argument, t_literal_formats),   BOUNDED(no_argument, t_literal_formats)},
     {"string_1M",        CALLS(one_string, t_string_formats),     NO_BOUNDED},
     {"string_1020_1040", CALLS(string_suffix, t_string_formats),  NO_BOUNDED},
     {"wide_100000",      CALLS(one_int, t_wide_formats),          NO_BOUNDED},

@@ -3,7 +3,7 @@
 // library, for a profiler; callgrind counts the instructions of each call:
 //   valgrind --tool=callgrind build/bin/zo_profile int_mix zo 100000
 // Libraries: zo libc fmt stb zo.hpp fmt.comp, or zo_snprintf snprintf
-// format_to_n stbsp_snprintf zo::format_to_buffer fmt.comp_to for the bounded calls.
+// format_to_n stbsp_snprintf zo::format_to_n fmt.comp_to for the bounded calls.
 // The workload is checked first, as in zo_bench. `zo_profile --check` checks
 // every workload and exits (make test runs it).
 #include "bench.h"

@@ -149,8 +149,11 @@ static void put_tables(std::ostream &out, const t_medians &m, const std::vector<
         if (!row.scaling)
             put_row(out, m, row, g_lib_names, false);
     put(out,
-        "\nInto a %d-byte buffer: zo_snprintf, snprintf, fmt::format_to_n, stbsp_snprintf (ns).",
-        BENCH_BUFFER);
+        "\nInto a %d-byte buffer (strings_1K, literal_4K: %d bytes, which hold them): "
+        "zo_snprintf,\n"
+        "snprintf, fmt::format_to_n, stbsp_snprintf, zo::format_to_n, fmt::format_to compiled "
+        "(ns).",
+        BENCH_BUFFER, BENCH_BUFFER_LONG);
     put_header(out, "workload", "ns");
     for (const t_row &row : rows)
         if (row.bounded[LIB_ZO])
@@ -202,13 +205,14 @@ static void put_ratio_target(std::ostream &out, const t_ratios &r, const t_row *
         put_verdict(out, what, row->name.c_str(), ratio, limit);
 }
 
-// Ahead of a peer on every row that has the call: the worst ratio decides.
+// Ahead of a peer on every row that has the call: the worst ratio of lib
+// over peer decides.
 static void put_ahead_target(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows,
-                             const char *const *names, int peer, const char *what) {
+                             const char *const *names, int lib, int peer, const char *what) {
     double worst = -1;
     const t_row *where = nullptr;
     for (const t_row &row : rows) {
-        double ratio = paired_ratio(r, row, names, LIB_ZO, peer);
+        double ratio = paired_ratio(r, row, names, lib, peer);
         if (ratio > worst) {
             worst = ratio;
             where = &row;
@@ -220,17 +224,38 @@ static void put_ahead_target(std::ostream &out, const t_ratios &r, const std::ve
     put_verdict(out, worst_of.c_str(), where->name.c_str(), worst, 1.0);
 }
 
+// zo's time over the C library's on a row of the scaling series, from the
+// medians (those rows are not paired).
+static void put_median_target(std::ostream &out, const t_medians &m, const t_row *row, double limit,
+                              const char *what) {
+    if (!row)
+        return;
+    double ratio = ratio_or_none(median_of(m, *row, LIB_ZO), median_of(m, *row, LIB_LIBC));
+    if (ratio >= 0)
+        put_verdict(out, what, row->name.c_str(), ratio, limit);
+}
+
 static void put_targets(std::ostream &out, const t_medians &m, const t_ratios &r,
                         const std::vector<t_row> &rows) {
     for (const char *name : {"log_line", "int_mix"})
-        put_ratio_target(out, r, find_row(rows, name), g_lib_names, LIB_LIBC, 0.5,
+        put_ratio_target(out, r, find_row(rows, name), g_lib_names, LIB_LIBC, 0.45,
                          "zo_asprintf/asprintf");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_FMT, "zo/fmt");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_STB, "zo/stb");
     for (const char *name : {"log_line", "int_mix"})
-        put_ratio_target(out, r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.5,
+        put_ratio_target(out, r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.45,
                          "zo_snprintf/snprintf");
-    put_ahead_target(out, r, rows, g_bounded_names, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_FMT, "zo/fmt");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_STB, "zo/stb");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_FMT, "zo_snprintf/format_to_n");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    put_ratio_target(out, r, find_row(rows, "literal_4K"), g_bounded_names, LIB_LIBC, 1.0,
+                     "zo_snprintf/snprintf");
+    put_median_target(out, m, find_row(rows, "brace_1M"), 2.0, "zo_asprintf/asprintf");
+    put_growth(out, m, rows, "brace_100K", "brace_1M", 10.24 * 1.25);
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
+                     "zo::format/fmt::format(FMT_COMPILE)");
+    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
+                     "zo::format_to_n/fmt::format_to(FMT_COMPILE)");
+    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT, "zo::format/fmt::format");
     put_growth(out, m, rows, "lit_1K", "lit_64K", 80.0);
     put_growth(out, m, rows, "lit_4K", "lit_256K", 80.0);
     put_growth(out, m, rows, "width_1000", "width_1000000", 1000.0 * 1.25);
@@ -267,8 +292,9 @@ static std::vector<t_summary_line> summary_lines(const t_medians &m, const t_rat
 static void put_summary(std::ostream &out, const std::vector<t_summary_line> &lines) {
     put(out,
         "\nzo's time over each peer's (below 1: zo is faster), median of paired rounds;\n"
-        "/buffer: into a %d-byte buffer; lit_, width_ and brace_ rows: ratio of medians\n",
-        BENCH_BUFFER);
+        "/buffer: into a %d-byte buffer (strings_1K, literal_4K: %d bytes); lit_, width_\n"
+        "and brace_ rows: ratio of medians\n",
+        BENCH_BUFFER, BENCH_BUFFER_LONG);
     put(out, "%-20s", "workload");
     for (int lib = 0; lib < LIB_COUNT; lib++)
         if (lib != LIB_ZO)
@@ -283,6 +309,33 @@ static void put_summary(std::ostream &out, const std::vector<t_summary_line> &li
                 else
                     put(out, " %7.2f", line.ratio[lib]);
             }
+        put(out, "\n");
+    }
+}
+
+static void put_ratio_in(std::ostream &out, double ratio, int width) {
+    if (ratio < 0)
+        put(out, " %*s", width, "-");
+    else
+        put(out, " %*.2f", width, ratio);
+}
+
+// The checked calls against {fmt}'s compiled formats, row by row, in both
+// forms: the whole text, and into a char buffer.
+static void put_compiled(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows) {
+    put(out,
+        "\nzo.hpp's time over FMT_COMPILE's (below 1: zo.hpp is faster), median of paired rounds\n"
+        "%-20s %14s %18s\n",
+        "workload", "zo::format/", "zo::format_to_n/");
+    put(out, "%-20s %14s %18s\n", "", "fmt::format", "fmt::format_to");
+    for (const t_row &row : rows) {
+        double whole = paired_ratio(r, row, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
+        double into = paired_ratio(r, row, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
+        if (whole < 0 && into < 0)
+            continue;
+        put(out, "%-20s", row.name.c_str());
+        put_ratio_in(out, whole, 14);
+        put_ratio_in(out, into, 18);
         put(out, "\n");
     }
 }
@@ -369,6 +422,7 @@ void report_run_and_print(const std::vector<t_row> &rows, const char *out_dir) {
     std::vector<t_summary_line> lines = summary_lines(medians, ratios, rows);
     std::ostringstream summary;
     put_summary(summary, lines);
+    put_compiled(summary, ratios, rows);
     summary << "\n";
     put_targets(summary, medians, ratios, rows);
     fputs(summary.str().c_str(), stdout);

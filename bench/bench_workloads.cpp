@@ -22,9 +22,8 @@
 #pragma GCC diagnostic ignored "-Wformat-security"
 
 const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb", "zo.hpp", "fmt.comp"};
-const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",          "snprintf",
-                                                "format_to_n",          "stbsp_snprintf",
-                                                "zo::format_to_buffer", "fmt.comp_to"};
+const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",    "snprintf",        "format_to_n",
+                                                "stbsp_snprintf", "zo::format_to_n", "fmt.comp_to"};
 
 struct t_zo {};
 struct t_libc {};
@@ -71,34 +70,36 @@ template <class... A> static void emit(t_stb, const t_row *r, std::string *keep,
 // The buffer is seen as used, so no write to it can be dropped. The pointer
 // is const: given a pointer it may change, GCC's code under ASan takes a
 // wrong one back after DoNotOptimize.
-void bench_keep_bounded(std::string *keep, char *const buf, int n) {
+void bench_keep_bounded(std::string *keep, char *const buf, int size, int n) {
     benchmark::DoNotOptimize(buf);
     benchmark::ClobberMemory();
     if (keep)
-        keep->assign(buf, n < BENCH_BUFFER ? (size_t)n : BENCH_BUFFER - 1);
+        keep->assign(buf, n < size ? (size_t)n : (size_t)size - 1);
 }
 
 template <class... A> static void emit(t_zo_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
-    bench_keep_bounded(keep, buf, zo_snprintf(buf, sizeof buf, r->zfmt.c_str(), a...));
+    char buf[BENCH_BUFFER_LONG];
+    bench_keep_bounded(keep, buf, r->buffer,
+                       zo_snprintf(buf, (size_t)r->buffer, r->zfmt.c_str(), a...));
 }
 
 template <class... A> static void emit(t_libc_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
-    bench_keep_bounded(keep, buf, snprintf(buf, sizeof buf, r->cfmt.c_str(), a...));
+    char buf[BENCH_BUFFER_LONG];
+    bench_keep_bounded(keep, buf, r->buffer,
+                       snprintf(buf, (size_t)r->buffer, r->cfmt.c_str(), a...));
 }
 
 // format_to_n leaves the terminator to its caller.
 template <class... A> static void emit(t_fmt_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
-    auto end = fmt::format_to_n(buf, sizeof buf - 1, fmt::runtime(r->ffmt), a...);
+    char buf[BENCH_BUFFER_LONG];
+    auto end = fmt::format_to_n(buf, (size_t)r->buffer - 1, fmt::runtime(r->ffmt), a...);
     *end.out = '\0';
-    bench_keep_bounded(keep, buf, (int)end.size);
+    bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
 }
 
 template <class... A> static void emit(t_stb_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER];
-    bench_keep_bounded(keep, buf, stbsp_snprintf(buf, (int)sizeof buf, r->cfmt.c_str(), a...));
+    char buf[BENCH_BUFFER_LONG];
+    bench_keep_bounded(keep, buf, r->buffer, stbsp_snprintf(buf, r->buffer, r->cfmt.c_str(), a...));
 }
 
 // The four ways of writing one text to a descriptor.
@@ -142,6 +143,7 @@ static t_row new_row(const char *name, const std::string &zfmt, const std::strin
     row.cfmt = cfmt;
     row.ffmt = ffmt;
     row.variants = 1;
+    row.buffer = BENCH_BUFFER;
     return row;
 }
 
@@ -177,10 +179,14 @@ static void add_workloads(std::vector<t_row> &rows, int devnull) {
     rows.push_back(r);
     longer.name = "strings_1K";
     longer.str = prose(1024);
+    longer.buffer = BENCH_BUFFER_LONG;
+    SET_BOUNDED_CALLS(longer, three_strings);
     rows.push_back(longer);
 
     r = new_row("literal_4K", t_literal_formats::zo, t_literal_formats::zo, t_literal_formats::fmt);
     SET_CALLS(r, no_argument);
+    r.buffer = BENCH_BUFFER_LONG;
+    SET_BOUNDED_CALLS(r, no_argument);
     rows.push_back(r);
 
     r = new_row("string_1M", t_string_formats::zo, t_string_formats::zo, t_string_formats::fmt);
@@ -297,7 +303,7 @@ void bench_check(t_row *row) {
             if (texts[lib] != texts[LIB_ZO])
                 stop_on_difference(*row, v, g_lib_names[lib], texts[LIB_ZO], texts[lib]);
         }
-        std::string held = texts[LIB_ZO].substr(0, BENCH_BUFFER - 1);
+        std::string held = texts[LIB_ZO].substr(0, (size_t)row->buffer - 1);
         for (int lib = 0; lib < LIB_COUNT; lib++) {
             std::string text;
             if (!row->bounded[lib])

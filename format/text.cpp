@@ -38,7 +38,7 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
 
 /* At most size bytes into buf, and no terminator, not even for a failure:
  * the room kept for a terminator is one byte past them, never written. */
-void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
+void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size) {
     zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
     t->fixed = ZO_TEXT_UNTERMINATED;
 }

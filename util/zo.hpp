@@ -306,11 +306,16 @@ inline runtime_format runtime(const std::string &format) {
     return {format.c_str()};
 }
 
-// The longest format checked while compiling: the compilers' limits on
-// constant evaluation stop a walk not far beyond (a loop of 262,144 steps in
-// GCC, 1,048,576 steps of evaluation in Clang), with an error that names
-// neither the format nor the way out.
+// The longest format checked while compiling. The compilers' limits on
+// constant evaluation would stop a walk not far beyond, with an error that
+// names neither the format nor the way out: GCC counts the turns of one loop
+// (262,144), Clang every step of the evaluation (1,048,576), and a format of
+// short specifications such as "%5%" costs Clang about 40 steps a byte.
+#ifdef __clang__
+inline constexpr std::size_t g_checked_max = 16384;
+#else
 inline constexpr std::size_t g_checked_max = 65536;
+#endif
 
 namespace detail {
 

@@ -80,12 +80,12 @@ constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
     if (s->width_from != ZO_COUNT_NONE || s->precision_from == ZO_COUNT_ARG)
         return false;
     switch (s->takes) {
-    case ZO_ARG_INT:
+    case ZO_TAKES_INT:
         return (s->flags & ~(ZO_FLAG_PLUS | ZO_FLAG_SPACE)) == 0;
-    case ZO_ARG_U32:
-    case ZO_ARG_U64:
+    case ZO_TAKES_U32:
+    case ZO_TAKES_U64:
         return s->flags == 0;
-    case ZO_ARG_STRING:
+    case ZO_TAKES_STRING:
         return s->flags == 0 && s->precision_from == ZO_COUNT_NONE;
     default:
         return false;
@@ -107,7 +107,8 @@ typedef struct s_planner {
     constexpr bool stopped() const {
         return judge.stopped();
     }
-    /* Runs that meet (a '{' that begins no tag is a run of its own) are one. */
+    /* Runs that meet (a short run stops at any '{', which may start the
+     * next one; the '%' of "%%" joins the runs around it) are one. */
     constexpr void literal(size_t offset, size_t length) {
         judge.literal(offset, length);
         if (count > 0 && count <= capacity) {

@@ -18,8 +18,8 @@
  * functions are the events (offsets are bytes from the start of format):
  *
  *   void literal(size_t offset, size_t length)
- *                           a run of ordinary characters; a '{' that begins
- *                           no tag is a run of its own.
+ *                           a run of ordinary characters, which a '{' that
+ *                           begins no tag may start or stand in.
  *   void tag(size_t offset, const t_fmt_tag &tag)
  *                           a colour tag of tag.length characters; with
  *                           tag.takes_int it takes one int argument.
@@ -45,16 +45,21 @@
  * as well.
  */
 
-/* The characters that end a run of ordinary ones, by direct index. */
+/* The characters that can end a run of ordinary ones, and the same by
+ * direct index. */
+namespace zo::tables {
+inline constexpr char g_spec_stop_chars[] = {'%', '{', '\0'};
+} // namespace zo::tables
+using zo::tables::g_spec_stop_chars;
+
 typedef struct s_spec_stops {
     uint8_t at[256];
 } t_spec_stops;
 
 constexpr t_spec_stops zo_spec_index_stops() {
     t_spec_stops stops = {};
-    stops.at[(unsigned char)'%'] = 1;
-    stops.at[(unsigned char)'{'] = 1;
-    stops.at[0] = 1;
+    for (char c : g_spec_stop_chars)
+        stops.at[(unsigned char)c] = 1;
     return stops;
 }
 
@@ -67,13 +72,28 @@ constexpr bool zo_spec_ends_literal(char c) {
     return g_spec_stops.at[(unsigned char)c] != 0;
 }
 
-/* The format's terminator and its next '%' (or the terminator when none is
- * left), as last found: the terminator once per walk, the '%' again only
- * once the walk has passed it, so no byte is searched for either twice,
- * however many '{' stand before it. */
+/* at stands on a '{': a tag can begin there only when the character after
+ * it begins one of the tags' names. Any other '{' is ordinary, passed over
+ * without reading a tag. */
+constexpr bool zo_spec_may_begin_tag(const char *at) {
+    return g_tag_index.first[(unsigned char)at[1]] >= 0;
+}
+
+/* Whether the run of ordinary characters stops at at. */
+constexpr bool zo_spec_stops_run(const char *at) {
+    return zo_spec_ends_literal(*at) && (*at != '{' || zo_spec_may_begin_tag(at));
+}
+
+/* What the walk's searches keep from one run to the next. The portable one
+ * keeps the format's terminator and its next '%' (or the terminator when
+ * none is left), as last found: the terminator once per walk, the '%' again
+ * only once the walk has passed it, so no byte is searched for either
+ * twice, however many '{' stand before it. The vector search keeps whether
+ * the processor has it, asked once per walk. */
 typedef struct s_spec_scan {
-    const char *percent;
-    const char *end; /* null until a long run needs it */
+    const char *percent; /* null until a long run needs it */
+    const char *end;     /* null until a long run needs it */
+    int8_t vector;       /* 0 until asked; 1: the vector search runs here, -1: not */
 } t_spec_scan;
 
 /* The next '%' at or after rest, or the terminator. glibc's strchrnul finds
@@ -91,33 +111,157 @@ inline const char *zo_spec_next_percent(const char *rest, t_spec_scan *scan) {
 #endif
 }
 
-/* The end of a long run that starts at rest, at run time: the C library's
+/* The end of the run at s, at run time, in portable C: the C library's
  * vector searches, each '{' looked for only up to the next '%'. Not inline:
- * it is the rare case, and kept apart the compiler does not mistake the run
- * of a short constant format for one that goes past its end. */
-__attribute__((noinline)) inline const char *zo_spec_long_run_end(const char *rest,
-                                                                  t_spec_scan *scan) {
-    if (scan->percent < rest)
-        scan->percent = zo_spec_next_percent(rest, scan);
-    const char *brace = (const char *)memchr(rest, '{', (size_t)(scan->percent - rest));
-    return brace ? brace : scan->percent;
+ * kept apart, the compiler does not mistake the run of a short constant
+ * format for one that goes past its end. */
+__attribute__((noinline)) inline const char *zo_spec_run_end_portable(const char *s,
+                                                                      t_spec_scan *scan) {
+    if (!scan->percent || scan->percent < s)
+        scan->percent = zo_spec_next_percent(s, scan);
+    for (const char *at = s;; at++) {
+        at = (const char *)memchr(at, '{', (size_t)(scan->percent - at));
+        if (!at)
+            return scan->percent;
+        if (zo_spec_may_begin_tag(at))
+            return at;
+    }
 }
 
-/* Length of the run of ordinary characters at s. Runs between conversions
- * are mostly short and cheaper to walk here; at run time a long one goes to
- * the C library's vector searches, so the cost of a long format is linear. */
-constexpr size_t zo_spec_literal_len(const char *s, t_spec_scan *scan) {
+/* A byte is a stop character when its high four bits are what this table
+ * holds for its low four; 1, which no high four bits are, where none is.
+ * This asks one table look-up and one comparison of a vector search, for
+ * any number of stop characters, as long as no two share their low four
+ * bits. */
+typedef struct s_spec_nibbles {
+    alignas(32) char high[32]; /* twice over: once for each half of a vector */
+} t_spec_nibbles;
+
+constexpr t_spec_nibbles zo_spec_index_nibbles() {
+    t_spec_nibbles nibbles = {};
+    for (char &high : nibbles.high)
+        high = 1;
+    for (char c : g_spec_stop_chars)
+        for (int half = 0; half < 32; half += 16)
+            nibbles.high[half + ((unsigned char)c & 15)] = (char)((unsigned char)c & 0xf0);
+    return nibbles;
+}
+
+namespace zo::tables {
+inline constexpr t_spec_nibbles g_spec_nibbles = zo_spec_index_nibbles();
+} // namespace zo::tables
+using zo::tables::g_spec_nibbles;
+
+/* The table tells the stops from every other byte: a byte past 127 looks
+ * up 0 (as the vector look-up gives), never its high bits. */
+constexpr bool zo_spec_nibbles_tell_stops() {
+    for (int c = 0; c < 256; c++) {
+        char looked_up = c > 127 ? 0 : g_spec_nibbles.high[c & 15];
+        if ((looked_up == (char)(c & 0xf0)) != zo_spec_ends_literal((char)c))
+            return false;
+    }
+    return true;
+}
+
+static_assert(zo_spec_nibbles_tell_stops(), "two stop characters share their low four bits");
+
+/* On x86-64 with glibc the run's end is found in one pass, 32 bytes at a
+ * time, by AVX2 when the processor has it and the system lets it be used
+ * (glibc's record of the processor, asked once per walk). A block is read from its aligned start,
+ * so a read never crosses into a page the format does not reach; the bytes before s and after the
+ * terminator play no part. ZO_PORTABLE_SEARCH leaves the portable search alone. */
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__) &&                              \
+    !defined(ZO_PORTABLE_SEARCH) && __has_include(<sys/platform/x86.h>)
+#define ZO_SPEC_VECTOR_SEARCH 1
+
+// glibc's header spells bool as C does, which strict C++ under Clang lacks.
+#if defined(__cplusplus) && !defined(_Bool)
+#define _Bool bool
+#define ZO_SPEC_BOOL_SPELLED
+#endif
+#include <sys/platform/x86.h>
+#ifdef ZO_SPEC_BOOL_SPELLED
+#undef _Bool
+#undef ZO_SPEC_BOOL_SPELLED
+#endif
+
+typedef char t_spec_half __attribute__((vector_size(32), aligned(32), may_alias));
+
+/* -1 in each byte of bytes that is a stop character, 0 elsewhere. */
+__attribute__((target("avx2"), always_inline)) inline t_spec_half
+zo_spec_half_hits(t_spec_half bytes) {
+    t_spec_half table = *(const t_spec_half *)g_spec_nibbles.high;
+    return (t_spec_half)((bytes & (char)0xf0) == __builtin_ia32_pshufb256(table, bytes));
+}
+
+/* One bit per stop character of the aligned 32 bytes at half. */
+__attribute__((target("avx2"), no_sanitize("address"), always_inline)) inline uint32_t
+zo_spec_half_stops(const char *half) {
+    return (uint32_t)__builtin_ia32_pmovmskb256(zo_spec_half_hits(*(const t_spec_half *)half));
+}
+
+/* Each half is read only once the one before it held no stop, as the format
+ * may end there: memory checkers see no read of bytes that belong to
+ * nothing. */
+__attribute__((noinline, target("avx2"), no_sanitize("address"))) inline const char *
+zo_spec_run_end_vector(const char *s) {
+    enum { ZO_HALF = 32 };
+    uintptr_t skip = (uintptr_t)s % ZO_HALF;
+    const char *half = s - skip;
+    uint32_t stops = zo_spec_half_stops(half) >> skip << skip;
+    for (;;) {
+        for (; stops; stops &= stops - 1) {
+            const char *at = half + __builtin_ctz(stops);
+            if (*at != '{' || zo_spec_may_begin_tag(at))
+                return at;
+        }
+        do
+            half += ZO_HALF;
+        while (!(stops = zo_spec_half_stops(half)));
+    }
+}
+
+inline bool zo_spec_has_vector_search() {
+    return CPU_FEATURE_ACTIVE(AVX2);
+}
+#endif
+
+/* The end of the run at s at run time: the vector search where there is
+ * one, the portable one otherwise. */
+__attribute__((noinline)) inline const char *zo_spec_run_end(const char *s, t_spec_scan *scan) {
+#ifdef ZO_SPEC_VECTOR_SEARCH
+    if (!scan->vector)
+        scan->vector = zo_spec_has_vector_search() ? 1 : -1;
+    if (scan->vector > 0)
+        return zo_spec_run_end_vector(s);
+#endif
+    return zo_spec_run_end_portable(s, scan);
+}
+
+/* Length of the run of ordinary characters at s (0 when s stops it), with
+ * no short scan first: at compile time a byte at a time, at run time a
+ * search that takes many bytes at a time, so the cost of a long format is
+ * linear. */
+constexpr size_t zo_spec_long_run_len(const char *s, t_spec_scan *scan) {
+    if (__builtin_is_constant_evaluated()) {
+        size_t n = 0;
+        while (!zo_spec_stops_run(s + n))
+            n++;
+        return n;
+    }
+    return (size_t)(zo_spec_run_end(s, scan) - s);
+}
+
+/* Length of the run of ordinary characters at s (0 when s stops it). Runs
+ * between conversions are mostly short and cheaper to walk here, to the
+ * first '%', '{' or terminator; a longer one goes on to the long search,
+ * which passes over every '{' that cannot begin a tag. */
+constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
     enum { ZO_SHORT_RUN = 16 };
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
         if (zo_spec_ends_literal(s[n]))
             return n;
-    if (__builtin_is_constant_evaluated()) {
-        size_t n = ZO_SHORT_RUN;
-        while (!zo_spec_ends_literal(s[n]))
-            n++;
-        return n;
-    }
-    return (size_t)(zo_spec_long_run_end(s + ZO_SHORT_RUN, scan) - s);
+    return ZO_SHORT_RUN + zo_spec_long_run_len(s + ZO_SHORT_RUN, scan);
 }
 
 /* The warnings of a plain specification: none. */
@@ -181,7 +325,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
-    t_spec_scan scan = {format, nullptr};
+    t_spec_scan scan = {nullptr, nullptr, 0};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {
@@ -195,7 +339,7 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             at += 1 + length;
             continue;
         }
-        size_t length = 1;
+        size_t length = 0;
         if (c == '{') {
             t_fmt_tag tag = zo_spec_read_tag(at);
             if (tag.row >= 0) {
@@ -203,8 +347,11 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 at += tag.length;
                 continue;
             }
+            // A '{' that begins no tag starts a run; the long search goes
+            // on over the text and any more of them, as a template has.
+            length = 1 + zo_spec_long_run_len(at + 1, &scan);
         } else {
-            length = zo_spec_literal_len(at, &scan);
+            length = zo_spec_run_len(at, &scan);
         }
         h->literal((size_t)(at - format), length);
         at += length;

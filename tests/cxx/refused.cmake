@@ -94,8 +94,13 @@ zo_case(format_to_accepted - "" [[zo::format_to_buffer(nullptr, 0, "[%lp]", &x)]
 
 # A format longer than a compiler could walk while compiling is refused by
 # name; the longest one checked still is, with braces that are no tags.
-zo_case(format_too_long format_is_too_long_to_check_while_compiling_use_zo_runtime "" [[struct t_big { char at[65538]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65537; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
-zo_case(format_longest_checked - "" [[struct t_big { char at[65537]; }; static constexpr t_big big = [] { t_big b{}; for (int i = 0; i < 65536; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
+zo_case(format_too_long format_is_too_long_to_check_while_compiling_use_zo_runtime "" [[struct t_big { char at[zo::g_checked_max + 2]; }; static constexpr t_big big = [] { t_big b{}; for (std::size_t i = 0; i <= zo::g_checked_max; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
+# The longest format checked, of the pieces that cost the walk most: each
+# compiler checks it to its own limit.
+zo_case(format_longest_checked - "" [[struct t_big { char at[zo::g_checked_max + 1]; }; static constexpr t_big big = [] { t_big b{}; for (std::size_t i = 0; i < zo::g_checked_max; i++) b.at[i] = i % 20 == 19 ? '{' : 'a'; return b; }(); zo::print(big.at)]])
+zo_case(format_longest_of_percents - "" [[struct t_big { char at[zo::g_checked_max + 1]; }; static constexpr t_big big = [] { t_big b{}; for (std::size_t i = 0; i < zo::g_checked_max; i++) b.at[i] = '%'; return b; }(); zo::print(big.at)]])
+zo_case(format_longest_of_widths - "" [[struct t_big { char at[zo::g_checked_max + 1]; }; static constexpr t_big big = [] { t_big b{}; for (std::size_t i = 0; i + 3 <= zo::g_checked_max; i += 3) { b.at[i] = '%'; b.at[i + 1] = '5'; b.at[i + 2] = '%'; } return b; }(); zo::print(big.at)]])
+zo_case(format_longest_of_braces - "" [[struct t_big { char at[zo::g_checked_max + 1]; }; static constexpr t_big big = [] { t_big b{}; const char piece[] = "a{b%%"; for (std::size_t i = 0; i + 5 <= zo::g_checked_max; i += 5) for (int k = 0; k < 5; k++) b.at[i + k] = piece[k]; return b; }(); zo::print(big.at)]])
 
 # The text judged is the text that runs: the argument is converted once. Fmt
 # converts in two ways, explicitly to "[%s]\n" and implicitly to the "[%d]\n"

@@ -39,6 +39,12 @@ void *operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// This operator new takes its blocks from malloc, so free is the match; GCC
+// cannot see that once it inlines the pair and warns of a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void *p) noexcept {
     std::free(p);
 }
@@ -46,6 +52,9 @@ void operator delete(void *p) noexcept {
 void operator delete(void *p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 

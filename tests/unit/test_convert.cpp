@@ -152,11 +152,11 @@ TEST(FmtConvert, PublicRowsByLetter) {
         {'s', "-",    ""                },
     };
     for (const auto &c : rows) {
-        const t_conv *row = zo_fmt_row(c.letter);
-        ASSERT_NE(row, nullptr) << c.letter;
-        EXPECT_EQ(row->conv, c.letter);
-        EXPECT_STREQ(row->flags, c.flags) << c.letter;
-        EXPECT_STREQ(row->base, c.base) << c.letter;
+        const t_conv *entry = zo_fmt_entry_of(c.letter);
+        ASSERT_NE(entry, nullptr) << c.letter;
+        EXPECT_EQ(entry->conv, c.letter);
+        EXPECT_STREQ(entry->flags, c.flags) << c.letter;
+        EXPECT_STREQ(entry->base, c.base) << c.letter;
     }
 }
 

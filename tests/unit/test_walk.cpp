@@ -56,7 +56,7 @@ const t_walk_case k_walks[] = {
     {"abc",                    "L0+3 E3"              },
     {"a%db",                   "L0+1 S1d L3+1 E4"     },
     {"{red}x{ran}",            "T0 L5+1 I6 E11"       },
-    {"{re{red}",               "L0+1 L1+2 T3 E8"      }, // a '{' alone is a run
+    {"{re{red}",               "L0+3 T3 E8"           }, // a '{' that is no tag starts a run
     {"%*.*s|",                 "*0 *0 S0s L5+1 E6"    },
     {"%#d%%",                  "S0d! S3% E5"          },
     {"x%-5",                   "L0+1 S10 E4"          }, // cut short, then the end
