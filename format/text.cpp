@@ -62,7 +62,12 @@ static int zo_fmt_text_on_heap(const t_text *t) {
  * the same request so the process ends exactly as every allocation does. */
 static void zo_fmt_text_resize(t_text *t, size_t cap) {
     if (t->grow) {
-        t->data = t->grow(t->owner, t->data, t->len, cap);
+        char *block = t->grow(t->owner, t->data, t->len, cap);
+        if (!block) {
+            zo_fmt_text_fail(t); /* the owner holds no text that long */
+            return;
+        }
+        t->data = block;
         t->cap = cap;
         return;
     }
@@ -117,7 +122,7 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
     zo_fmt_text_grow(t, t->len + n + 2);
-    return n;
+    return t->failed ? 0 : n;
 }
 
 /* A field of a text that will pass INT_MAX anyway is not worth a block:
