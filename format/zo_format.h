@@ -91,14 +91,14 @@ void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_ru
 static inline uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
     if (rule->radix == 10)
         return zo_digits_decimal_count(magnitude);
-    return zo_digits_pow2_count(magnitude, (uint32_t)__builtin_ctz(rule->radix));
+    return zo_digits_pow2_count(magnitude, zo_bits_low_zeros(rule->radix));
 }
 
 /* The digits, ending right before end; returns where they start. */
 static inline char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rule) {
     if (rule->radix == 10)
         return zo_digits_decimal(end, magnitude);
-    return zo_digits_pow2(end, magnitude, rule->digits, (uint32_t)__builtin_ctz(rule->radix));
+    return zo_digits_pow2(end, magnitude, rule->digits, zo_bits_low_zeros(rule->radix));
 }
 
 /* The magnitude and sign of an int under the flags: zero takes no sign. */

@@ -15,10 +15,14 @@
 enum { ZO_ARGK_INT32, ZO_ARGK_INT64, ZO_ARGK_STRING, ZO_ARGK_POINTER, ZO_ARGK_OTHER };
 
 /* One argument of a call: its kind, and 1 when it is a pointer to an object
- * (a string included), 0 for a pointer to a function and anything else. */
+ * (a string included), 0 for a pointer to a function and anything else.
+ * widened: 1 for an unsigned value narrower than 64 bits that the caller
+ * widens itself before a conversion reads it (zo.hpp's replay); never for a
+ * C argument, which reaches the conversion through '...' as it is. */
 typedef struct s_judge_arg {
     uint8_t kind;
     uint8_t object_pointer;
+    uint8_t widened = 0;
 } t_judge_arg;
 
 /* What is wrong with a call, the first thing the judge meets: the format
@@ -54,11 +58,11 @@ typedef struct s_verdict {
 } t_verdict;
 
 /* An integer argument against what the format reads there. */
-constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
+constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind, bool widened) {
     if (kind != ZO_ARGK_INT32 && kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NOT_INTEGER;
     if (takes == ZO_TAKES_U64)
-        return kind == ZO_ARGK_INT32 ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
+        return kind == ZO_ARGK_INT32 && !widened ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
     if (kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NONE;
     if (takes != ZO_TAKES_U32)
@@ -66,14 +70,14 @@ constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
     return z ? ZO_PROBLEM_Z_32_BITS : ZO_PROBLEM_64_BIT_FOR_32;
 }
 
-/* An argument against what the format takes at its place (ZO_ARG_*; z: the
+/* An argument against what the format takes at its place (ZO_TAKES_*; z: the
  * modifier was 'z'). */
 constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg) {
     if (takes == ZO_TAKES_STRING)
         return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
     if (takes == ZO_TAKES_POINTER)
         return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
-    return zo_spec_judge_integer(takes, z, arg.kind);
+    return zo_spec_judge_integer(takes, z, arg.kind, arg.widened);
 }
 
 constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
