@@ -17,7 +17,7 @@
 typedef struct s_call {
     const char *format;
     t_scan scan;
-    unsigned seed;
+    t_arg_value values[FUZZ_MAX_ARGS];
     int devnull;
     int sink;     /* memory file: what zo_dprintf wrote */
     int warnings; /* memory file on descriptor 1: what the checks wrote */
@@ -54,7 +54,7 @@ static char *take_warnings(const t_call *c, size_t *len) {
 
 /* fd < 0: zo_asprintf into *text; otherwise zo_dprintf to fd. */
 static int call_typed(const t_call *c, int fd, char **text) {
-    return fuzz_with_args(&c->scan, c->seed, 0, [&](auto... args) {
+    return fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
         if (fd < 0)
             return zo_asprintf(text, c->format, args...);
         return zo_dprintf(fd, c->format, args...);
@@ -132,9 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     format[size - 1] = '\0';
     t_call c = g_call_template;
     c.format = format;
-    c.seed = data[0];
-    if (fuzz_scan_format(format, &c.scan) == 0)
+    if (fuzz_scan_format(format, &c.scan) == 0) {
+        fuzz_arg_values(&c.scan, data[0], c.values);
         run_checks(&c);
+    }
     free(format);
     return 0;
 }

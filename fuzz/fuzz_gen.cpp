@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 /* Random formats built from the pieces of the format language, with the
  * edges it has to survive: repeated and conflicting flags, '*' fields,
- * overflowing widths, unknown modifiers and letters, broken colour tags and
- * a specification cut short by the end of the format. */
+ * overflowing widths, unknown modifiers and letters, broken colour tags, long
+ * literal runs and a specification cut short by the end of the format. */
 #include "fuzz_gen.h"
+
+#include "fuzz_model.h"
+
+#include <string.h>
 
 typedef struct s_out {
     uint8_t *at;
@@ -18,15 +22,27 @@ static uint64_t next(uint64_t *state) {
     return z ^ (z >> 31);
 }
 
-static unsigned below(uint64_t *state, unsigned n) {
-    return (unsigned)(next(state) % n);
+static unsigned next_byte(t_draw *d) {
+    if (d->left == 0)
+        return 0;
+    d->left--;
+    return *d->bytes++;
 }
 
-static const char *pick(uint64_t *state, const char *const *pool, unsigned n) {
-    return pool[below(state, n)];
+unsigned fuzz_draw(t_draw *d, unsigned n) {
+    if (!d->bytes)
+        return (unsigned)(next(&d->state) % n);
+    unsigned v = next_byte(d);
+    if (n > 256)
+        v = v << 8 | next_byte(d);
+    return v % n;
 }
 
-#define PICK_FROM(state, pool) pick(state, pool, sizeof pool / sizeof pool[0])
+static const char *pick(t_draw *d, const char *const *pool, unsigned n) {
+    return pool[fuzz_draw(d, n)];
+}
+
+#define PICK_FROM(d, pool) pick(d, pool, sizeof pool / sizeof pool[0])
 
 static void put(t_out *o, const char *s) {
     while (*s && o->at < o->end)
@@ -52,79 +68,125 @@ static void put_number(t_out *o, uint64_t n) {
 static const char *const g_literals[] = {"a",  "hello ", "==", "\n", " ",        "}",
                                          "\t", "x}y",    "0",  "-",  "\xc3\xa9", "bytes: ["};
 
-static void put_literal(uint64_t *state, t_out *o) {
-    if (below(state, 4) != 0) {
-        put(o, PICK_FROM(state, g_literals));
+/* Any byte but the terminator; '%' only where a mistake may follow. */
+static unsigned literal_byte(t_draw *d, int mode) {
+    unsigned c = 1 + fuzz_draw(d, 255);
+    return mode == FUZZ_GEN_CLEAN && c == '%' ? '%' + 1 : c;
+}
+
+static void put_literal(t_draw *d, int mode, t_out *o) {
+    unsigned kind = fuzz_draw(d, 16);
+    if (kind < 12) {
+        put(o, PICK_FROM(d, g_literals));
         return;
     }
-    /* any byte but the terminator, '%' and '{' included */
-    for (unsigned n = 1 + below(state, 8); n > 0; n--)
-        put_byte(o, 1 + below(state, 255));
+    /* a long run now and then: a text past the first room of every entry */
+    unsigned n = kind < 15 ? 1 + fuzz_draw(d, 8) : 64 + fuzz_draw(d, 400);
+    for (; n > 0; n--)
+        put_byte(o, literal_byte(d, mode));
 }
 
 /* Plain, '*', long, or past INT_MAX (the whole call then fails). */
-static void put_count(uint64_t *state, t_out *o) {
+static void put_count(t_draw *d, t_out *o) {
     static const char *const overflowing[] = {"2147483648", "99999999999", "4294967296",
                                               "000000000002147483648"};
-    unsigned kind = below(state, 100);
+    unsigned kind = fuzz_draw(d, 100);
     if (kind < 70)
-        put_number(o, below(state, kind < 20 ? 3 : 25));
+        put_number(o, fuzz_draw(d, kind < 20 ? 3 : 25));
     else if (kind < 88)
         put(o, "*");
     else if (kind < 97)
-        put_number(o, 25 + below(state, 600));
+        put_number(o, 25 + fuzz_draw(d, 600));
     else
-        put(o, PICK_FROM(state, overflowing));
+        put(o, PICK_FROM(d, overflowing));
 }
 
-static void put_spec(uint64_t *state, t_out *o, int last) {
+/* Up to six flags from pool; a clean one keeps out each pair that draws a
+ * warning ('0' beside '-', ' ' beside '+'). */
+static void put_flags(t_draw *d, int mode, const char *pool, t_out *o) {
+    size_t n = strlen(pool);
+    char seen[8] = "";
+    for (unsigned k = 1 + fuzz_draw(d, 6); n > 0 && k > 0; k--) {
+        char f = pool[fuzz_draw(d, (unsigned)n)];
+        if (mode == FUZZ_GEN_CLEAN &&
+            ((f == '0' && strchr(seen, '-')) || (f == '-' && strchr(seen, '0')) ||
+             (f == ' ' && strchr(seen, '+')) || (f == '+' && strchr(seen, ' '))))
+            continue;
+        size_t len = strlen(seen);
+        if (len + 1 < sizeof seen && !strchr(seen, f)) {
+            seen[len] = f;
+            seen[len + 1] = '\0';
+        }
+        put_byte(o, (unsigned char)f);
+    }
+}
+
+/* A modifier that draws no warning on letter: none or 'l' on 's' and 'c',
+ * a wide one on 'p' (whose 32 bits a plan refuses), any other elsewhere. */
+static void put_clean_modifier(t_draw *d, char letter, t_out *o) {
+    static const char *const any[] = {"", "h", "hh", "l", "ll", "j", "z"};
+    static const char *const wide[] = {"l", "ll", "j"};
+    static const char *const text[] = {"", "l"};
+    if (letter == 'p')
+        put(o, PICK_FROM(d, wide));
+    else if (letter == 's' || letter == 'c')
+        put(o, PICK_FROM(d, text));
+    else if (fuzz_draw(d, 5) < 2)
+        put(o, PICK_FROM(d, any));
+}
+
+static void put_spec(t_draw *d, int mode, t_out *o, int last) {
     static const char *const modifiers[] = {"h", "hh", "l", "ll",  "j",   "z",
                                             "L", "q",  "t", "lll", "hhh", "lh"};
     static const char letters[] = "diuoxXbscpDOUCS%";
+    char letter = letters[fuzz_draw(d, sizeof letters - 1)];
+    unsigned kind = fuzz_draw(d, 100);
+    if (mode == FUZZ_GEN_ANY && kind >= 85)
+        letter = (char)(1 + fuzz_draw(d, 255)); /* most have no row */
+    const char *flags = "#0- +";
+    if (mode == FUZZ_GEN_CLEAN && model_row_flags(letter))
+        flags = model_row_flags(letter);
     put(o, "%");
-    if (below(state, 2))
-        for (unsigned n = 1 + below(state, 6); n > 0; n--)
-            put_byte(o, (unsigned char)"#0- +"[below(state, 5)]);
-    if (below(state, 2))
-        put_count(state, o);
-    if (below(state, 5) < 2) {
+    if (fuzz_draw(d, 2))
+        put_flags(d, mode, flags, o);
+    if (fuzz_draw(d, 2))
+        put_count(d, o);
+    if (fuzz_draw(d, 5) < 2) {
         put(o, ".");
-        if (below(state, 6))
-            put_count(state, o);
+        if (fuzz_draw(d, 6))
+            put_count(d, o);
     }
-    if (below(state, 5) < 2)
-        put(o, PICK_FROM(state, modifiers));
-    unsigned kind = below(state, 100);
-    if (last && kind < 5)
+    if (mode == FUZZ_GEN_CLEAN)
+        put_clean_modifier(d, letter, o);
+    else if (fuzz_draw(d, 5) < 2)
+        put(o, PICK_FROM(d, modifiers));
+    if (mode == FUZZ_GEN_ANY && last && kind < 5)
         return; /* cut short by the end of the format */
-    if (kind < 85)
-        put_byte(o, (unsigned char)letters[below(state, sizeof letters - 1)]);
-    else
-        put_byte(o, 1 + below(state, 255));
+    put_byte(o, (unsigned char)letter);
 }
 
-static void put_tag(uint64_t *state, t_out *o) {
+static void put_tag(t_draw *d, t_out *o) {
     static const char *const tags[] = {"{red}", "{gre}", "{yel}", "{blu}", "{mag}", "{cya}",
                                        "{bla}", "{eoc}", "{bol}", "{und}", "{inv}", "{ran}"};
     static const char *const broken[] = {"{", "{re", "{}", "{RED}", "{ranx}", "{ra", "{{red}"};
-    if (below(state, 10) < 7)
-        put(o, PICK_FROM(state, tags));
+    if (fuzz_draw(d, 10) < 7)
+        put(o, PICK_FROM(d, tags));
     else
-        put(o, PICK_FROM(state, broken));
+        put(o, PICK_FROM(d, broken));
 }
 
-size_t fuzz_gen_input(uint64_t *state, uint8_t *out) {
+size_t fuzz_gen_input(t_draw *d, int mode, uint8_t *out) {
     t_out o = {out, out + FUZZ_GEN_MAX - 1};
-    put_byte(&o, 1 + below(state, 255)); /* the argument seed */
-    unsigned pieces = 1 + below(state, 8);
+    put_byte(&o, 1 + fuzz_draw(d, 255)); /* the argument seed */
+    unsigned pieces = 1 + fuzz_draw(d, 8);
     for (unsigned i = 0; i < pieces; i++) {
-        unsigned kind = below(state, 10);
+        unsigned kind = fuzz_draw(d, 10);
         if (kind < 3)
-            put_literal(state, &o);
+            put_literal(d, mode, &o);
         else if (kind < 8)
-            put_spec(state, &o, i + 1 == pieces);
+            put_spec(d, mode, &o, i + 1 == pieces);
         else
-            put_tag(state, &o);
+            put_tag(d, &o);
     }
     *o.at = '\0';
     return (size_t)(o.at - out);

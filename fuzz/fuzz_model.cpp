@@ -39,6 +39,10 @@ static const char *row_flags(char c) {
     return 0;
 }
 
+const char *model_row_flags(char letter) {
+    return row_flags(rewritten(letter));
+}
+
 static void add_line(t_lines *out, const char *line) {
     size_t n = strlen(line);
     if (out->len + n < sizeof out->text) {

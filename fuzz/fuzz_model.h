@@ -21,6 +21,8 @@ typedef struct s_lines {
     size_t len;
 } t_lines;
 
+/* The flags the row of a letter takes, after its rewrite; null: no row. */
+const char *model_row_flags(char letter);
 void model_validate_mod(t_model *m, t_lines *out);
 void model_validate_flags(t_model *m, t_lines *out);
 void model_simplify(t_model *m);

@@ -73,9 +73,18 @@ t_arg fuzz_conv_arg(const t_spec *spec) {
         return ARG_STR;
     if (c == 'U' || c == 'O')
         return ARG_U64;
-    if (c != '\0' && strchr("uoxXbp", c))
+    if (c == 'p')
+        return ARG_PTR;
+    if (c != '\0' && strchr("uoxXb", c))
         return is_wide(spec->modifier) ? ARG_U64 : ARG_UINT;
     return ARG_NONE;
+}
+
+static void note_spec(const t_spec *spec, t_scan *scan) {
+    if (spec->conv == '\0')
+        scan->cut_short = 1;
+    if (spec->conv == 'p' && !is_wide(spec->modifier))
+        scan->narrow_pointer = 1;
 }
 
 static int spec_needs(const t_spec *spec) {
@@ -110,6 +119,7 @@ static int scan_spec(char *at, t_scan *scan, int64_t *field_total, size_t *lengt
     if (spec.width > FUZZ_MAX_FIELD || (*field_total += spec.width) > FUZZ_MAX_TOTAL_FIELD)
         return -1;
     take_spec_args(&spec, scan);
+    note_spec(&spec, scan);
     return 0;
 }
 

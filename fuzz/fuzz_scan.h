@@ -13,7 +13,7 @@
 #define FUZZ_MAX_FIELD       4096
 #define FUZZ_MAX_TOTAL_FIELD (1 << 20)
 
-typedef enum e_arg { ARG_NONE, ARG_INT, ARG_COUNT, ARG_UINT, ARG_U64, ARG_STR } t_arg;
+typedef enum e_arg { ARG_NONE, ARG_INT, ARG_COUNT, ARG_UINT, ARG_U64, ARG_STR, ARG_PTR } t_arg;
 
 /* One specification as written, from the character after its '%'. */
 typedef struct s_spec {
@@ -31,7 +31,9 @@ typedef struct s_spec {
 typedef struct s_scan {
     t_arg types[FUZZ_MAX_ARGS];
     int count;
-    int overflow; /* a written width or precision passes INT_MAX: the call fails */
+    int overflow;       /* a written width or precision passes INT_MAX: the call fails */
+    int cut_short;      /* the format ends inside a specification */
+    int narrow_pointer; /* a 'p' without a modifier that makes it 64 bits */
 } t_scan;
 
 void fuzz_scan_spec(const char *at, t_spec *spec);

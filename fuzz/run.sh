@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each for a bounded time, all at
-# once, then a fixed set of generated cases through the differential check.
+# once, then a fixed set of generated cases through the replay's differential.
 # Fails when any finds a crash, a leak, a broken check or a difference.
 #   fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
 # FUZZ_BUILD (build-fuzz) holds the build, the working corpora and the logs;
@@ -25,11 +25,12 @@ run_target() {
 
 status=0
 pids=()
-targets=(fuzz_format fuzz_parse fuzz_diff)
+targets=(fuzz_format fuzz_parse fuzz_replay fuzz_libc)
 run_target fuzz_format format & pids+=($!)
 run_target fuzz_parse parse & pids+=($!)
-# fuzz_diff reads the same input shape as fuzz_format: a seed byte, a format.
-run_target fuzz_diff format & pids+=($!)
+# fuzz_replay reads the same input shape as fuzz_format: a seed byte, a format.
+run_target fuzz_replay format & pids+=($!)
+run_target fuzz_libc libc & pids+=($!)
 for i in "${!targets[@]}"; do
     target="${targets[$i]}"
     if wait "${pids[$i]}"; then
@@ -41,10 +42,10 @@ for i in "${!targets[@]}"; do
         tail -n 60 "$build/$target.log"
     fi
 done
-# The generated cases of the differential check, the same on every run.
-if ! "$build/fuzz_diff_count" "${DIFF_CASES:-20000}" 1 2>"$build/fuzz_diff_count.log"; then
+# The generated cases of the replay's differential, the same on every run.
+if ! "$build/fuzz_replay_count" "${REPLAY_CASES:-20000}" 1 2>"$build/fuzz_replay_count.log"; then
     status=1
-    echo "fuzz_diff_count: FINDING"
+    echo "fuzz_replay_count: FINDING"
 fi
-tail -n 40 "$build/fuzz_diff_count.log"
+tail -n 40 "$build/fuzz_replay_count.log"
 exit $status
