@@ -141,18 +141,13 @@ struct t_fmt_planner : t_planner {};
  * plan takes a heap block of its own. */
 enum { ZO_PLAN_ROOM = 64 };
 
-/* The steps of a call: its own, or made now, as the C functions would take
- * its format, from its arguments' kinds. Null with EINVAL when they do not
- * match the format: nothing is read or written then. *block: a heap block
- * to release after the replay, or null. */
-static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_step *steps,
-                                            t_plan_step *room, uint32_t *count,
-                                            t_plan_step **block) {
-    *block = 0;
-    if (c->count != ZO_PLAN_TOO_LONG) {
-        *count = c->count;
-        return steps;
-    }
+/* The steps of a call planned now, as the C functions would take its
+ * format, from its arguments' kinds, into room or a heap block (*block, to
+ * release after the replay). Null with EINVAL when they do not match the
+ * format: nothing is read or written then. Out of line, so that a call
+ * planned while compiling goes straight to the replay. */
+__attribute__((noinline)) static const t_plan_step *
+zo_fmt_plan_now(const t_plan_call *c, t_plan_step *room, uint32_t *count, t_plan_step **block) {
     t_plan plan =
         zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, room, ZO_PLAN_ROOM, 1);
     if (plan.verdict.problem != ZO_PROBLEM_NONE) {
@@ -170,19 +165,28 @@ static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_s
     return *block;
 }
 
-/* The call's steps replayed into t: 0, or -1 (EINVAL) when they could not
- * be made, t then untouched. */
-static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
-                       const t_fmt_arg *args) {
+/* A call planned at run time, replayed into t: 0, or -1 (EINVAL) when its
+ * steps could not be made, t then untouched. */
+__attribute__((noinline)) static int zo_fmt_play_now(t_text *t, const t_plan_call *c,
+                                                     const t_fmt_arg *args) {
     t_plan_step room[ZO_PLAN_ROOM];
-    t_plan_step *block;
+    t_plan_step *block = 0;
     uint32_t count;
-    const t_plan_step *played = zo_fmt_call_steps(c, steps, room, &count, &block);
+    const t_plan_step *played = zo_fmt_plan_now(c, room, &count, &block);
     if (!played)
         return -1;
     zo_fmt_replay(t, c->format, played, count, args);
     if (block)
         zo_memdel((void **)&block);
+    return 0;
+}
+
+/* The call's steps, its own or made now, replayed into t: 0, or -1. */
+static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
+                       const t_fmt_arg *args) {
+    if (c->count == ZO_PLAN_TOO_LONG)
+        return zo_fmt_play_now(t, c, args);
+    zo_fmt_replay(t, c->format, steps, c->count, args);
     return 0;
 }
 
