@@ -106,26 +106,31 @@ static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_
 }
 
 /* A failed text takes nothing more, so the steps after a failure are
- * harmless and not worth a test on each one. Literals and specifications
- * first: they are most steps. */
+ * harmless and not worth a test on each one. One switch on the kind: the
+ * compiler lays the literal and specification cases out on the loop's path. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
     t_fmt_replay_at at = {steps, steps + count};
     t->ahead = t_text_ahead{zo_fmt_replay_least, &at};
     for (const t_plan_step *step = steps; step < steps + count; step++) {
-        if (step->kind == ZO_STEP_LITERAL) {
+        switch (step->kind) {
+        case ZO_STEP_LITERAL:
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
-        } else if (step->kind == ZO_STEP_SPEC) {
+            break;
+        case ZO_STEP_SPEC: {
             at.field = step;
             if (step->how & ZO_HOW_BARE) {
                 zo_fmt_replay_bare(t, step, *args++);
-                continue;
+                break;
             }
             t_fmt_spec s;
             zo_fmt_step_spec(&s, step, &args);
             zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
-        } else {
+            break;
+        }
+        default:
             zo_fmt_replay_other(t, step, &args);
+            break;
         }
     }
     t->ahead.least = 0;
