@@ -78,10 +78,19 @@ static size_t zo_fmt_replay_least(const void *of) {
     return (size_t)zo_spec_least_after(at->field + 1, at->end);
 }
 
-/* The steps that are neither a literal nor a specification: tags, the '*'
- * values an emitted specification skips, and at run time warnings (which
- * the walk would not reach past a failure) and faults. */
-static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+/* A tag's code; a random colour takes its int. */
+static void zo_fmt_replay_tag(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+    size_t row = step->row;
+    if (step->kind == ZO_STEP_RANDOM)
+        row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
+    size_t len;
+    const char *code = zo_fmt_tag_row_code(row, &len);
+    zo_fmt_text_append(t, code, len);
+}
+
+/* The rare steps: the '*' values an emitted specification skips, and at run
+ * time warnings (which the walk would not reach past a failure) and faults. */
+static void zo_fmt_replay_rare(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
     switch (step->kind) {
     case ZO_STEP_SKIP:
         *args += step->a;
@@ -90,18 +99,9 @@ static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_
         if (!t->failed)
             zo_fmt_replay_warning(step);
         break;
-    case ZO_STEP_FAULT:
+    default:
         zo_fmt_text_fail(t);
         break;
-    default: {
-        size_t row = step->row;
-        if (step->kind == ZO_STEP_RANDOM)
-            row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
-        size_t len;
-        const char *code = zo_fmt_tag_row_code(row, &len);
-        zo_fmt_text_append(t, code, len);
-        break;
-    }
     }
 }
 
@@ -129,7 +129,10 @@ static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *step
             break;
         }
         default:
-            zo_fmt_replay_other(t, step, &args);
+            if (step->kind == ZO_STEP_TAG || step->kind == ZO_STEP_RANDOM)
+                zo_fmt_replay_tag(t, step, &args);
+            else
+                zo_fmt_replay_rare(t, step, &args);
             break;
         }
     }
