@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Front door over CMake: make (the library, the programs and zo-check), make
-# demo, make test, make test-sanitize, make fuzz, make bench, make
+# demo, make test, make test-matrix (ROWS=... for some), make test-sanitize, make fuzz, make bench, make
 # bench-server, make bench-check, make install, make uninstall, make clean.
 # Each command first checks that the packages it needs are installed
 # (scripts/needs.sh) and names any missing. SHARED=1 (or 0) turns the shared
@@ -16,18 +16,20 @@ MEMCHECK_BUILD ?= build-rel
 FUZZ_SECONDS ?= 180
 
 NEEDS := bash scripts/needs.sh
-# zo-check is built only where Clang's libraries are: without it, make test
-# says that its tests did not run.
+# zo-check is built only where Clang's libraries are and fit the build
+# (ZO_CHECK): without it, make test says that its tests did not run, and which
+# packages would bring it when they are what is missing.
 CHECKER_PACKAGES := $(shell bash scripts/needs.sh --checker)
 checker_note = if [ -f $(1)/zo-check-not-built.txt ]; then \
-	echo "make test: zo-check's tests were not run: zo-check was not built ($$(cat $(1)/zo-check-not-built.txt)); install with: sudo apt-get install $(CHECKER_PACKAGES)" >&2; fi
+	why=$$(cat $(1)/zo-check-not-built.txt); \
+	echo "make test: zo-check's tests were not run: zo-check was not built ($${why\#*: })$$(case $$why in missing:*) echo "; install with: sudo apt-get install $(CHECKER_PACKAGES)";; esac)" >&2; fi
 # Configured on every command (a tenth of a second when nothing changed), so
 # that a package installed since the last run is found: $(call configure,dir,options).
 # SHARED is passed on only when given, so a folder keeps what it was set to.
 SHARED_FLAG := $(if $(SHARED),-DBUILD_SHARED_LIBS=$(if $(filter 1 ON on yes,$(SHARED)),ON,OFF))
 configure = cmake -S . -B $(1) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SHARED_FLAG) $(2) --log-level=WARNING >/dev/null
 
-.PHONY: all build test test-sanitize fuzz demo bench bench-server bench-check install uninstall clean
+.PHONY: all build test test-matrix test-sanitize fuzz demo bench bench-server bench-check install uninstall clean
 
 all: build
 
@@ -42,6 +44,13 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 	@$(call checker_note,$(BUILD))
+
+# The suite in each configuration of scripts/matrix.sh (clang, libc++, -m32,
+# Debug, Release, aarch64 and s390x under qemu-user), in build-matrix/.
+MATRIX_BUILD ?= build-matrix
+test-matrix:
+	@$(NEEDS) test-matrix
+	MATRIX_BUILD=$(abspath $(MATRIX_BUILD)) JOBS=$(JOBS) bash scripts/matrix.sh $(ROWS)
 
 # The whole suite under ASan + UBSan (LeakSanitizer checks every test process
 # at exit), then the unit tests under valgrind memcheck: zero bytes lost.
@@ -94,9 +103,11 @@ bench-check:
 	cmake --build $(BUILD) -j $(JOBS) --target zo_tools
 	bench/check_speed.sh $(BUILD)
 
+# make install installs what its own command asks for: the shared library
+# only with SHARED=1, whatever the build folder was set to before.
 install:
 	@$(NEEDS) build "make install"
-	@$(call configure,$(BUILD))
+	@$(call configure,$(BUILD),$(if $(SHARED),,-DBUILD_SHARED_LIBS=OFF))
 	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client zo_tools
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -106,4 +117,4 @@ uninstall:
 	@DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MEMCHECK_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(MEMCHECK_BUILD) $(MATRIX_BUILD) build-fuzz

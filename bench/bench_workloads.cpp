@@ -17,6 +17,10 @@
 #include <string.h>
 #include <unistd.h>
 
+// Each peer's format is a row's text, read at run time, and a workload
+// without arguments passes it alone.
+#pragma GCC diagnostic ignored "-Wformat-security"
+
 const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb", "zo.hpp", "fmt.comp"};
 const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",    "snprintf",        "format_to_n",
                                                 "stbsp_snprintf", "zo::format_to_n", "fmt.comp_to"};

@@ -12,7 +12,7 @@ bool judge_spec_as_run(t_judge *judge, size_t offset, const t_fmt_spec &s,
                        const t_fmt_warnings &w) {
     judge->spec(offset, s, w);
     bool refused = judge->format.problem != ZO_PROBLEM_NONE;
-    if (refused && s.letter != '\0' && s.takes != ZO_ARG_NONE)
+    if (refused && s.letter != '\0' && s.takes != ZO_TAKES_NONE)
         judge->take(offset, 1 + s.length, s.takes, s.modifier[0] == 'z');
     return refused;
 }

@@ -57,7 +57,7 @@ struct t_porting {
         }
         judge_spec_as_run(&judge, offset, s, w);
         judge.format = t_verdict{};
-        size_t value_at = s.takes != ZO_ARG_NONE ? judge.taken : 0;
+        size_t value_at = s.takes != ZO_TAKES_NONE ? judge.taken : 0;
         match(t_port_event{&s, &w, nullptr}, offset, 1 + s.length, value_at);
         width_at = 0;
         precision_at = 0;

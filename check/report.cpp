@@ -92,13 +92,15 @@ std::string unsigned_of(const std::string &head, char letter) {
     const t_conv_rule *rule = zo_spec_rule(letter_without_its_modifier(letter));
     if (!rule || rule->kind != ZO_KIND_SIGNED)
         return "";
-    for (const t_conv_rule &row : g_conv_rules)
-        if (row.kind == ZO_KIND_UNSIGNED && strcmp(row.digits, rule->digits) == 0) {
+    for (const t_conv_rule &unsigned_rule : g_conv_rules)
+        if (unsigned_rule.kind == ZO_KIND_UNSIGNED &&
+            strcmp(unsigned_rule.digits, rule->digits) == 0) {
             std::string kept = "%";
             for (size_t i = 1; i < head.size(); i++)
-                if (!zo_spec_flag_bit(head[i]) || (row.accepts & zo_spec_flag_bit(head[i])))
+                if (!zo_spec_flag_bit(head[i]) ||
+                    (unsigned_rule.accepts & zo_spec_flag_bit(head[i])))
                     kept += head[i];
-            return "use " + kept + wide_modifier() + row.letter;
+            return "use " + kept + wide_modifier() + unsigned_rule.letter;
         }
     return "";
 }

@@ -133,7 +133,10 @@ if(ZO_TESTS)
     endif()
     string(REPLACE ";" " " ZO_MAN_LINKS "${ZO_PRINTF_LINKS}")
     find_program(ZO_CLANGXX NAMES clang++-14 clang++)
-    set(ZO_INSTALL_CHECK_ENV CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
+    # The consumers are built for this build's target: its C flags (-m32) and
+    # its toolchain file.
+    set(ZO_INSTALL_CHECK_ENV "ZO_TARGET_FLAGS=${CMAKE_C_FLAGS}" "ZO_TOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}"
+        CMAKE=${CMAKE_COMMAND} CC=${CMAKE_C_COMPILER}
         CXX=${CMAKE_CXX_COMPILER} ZO_CLANGXX=${ZO_CLANGXX} ZO_CONSUMER_FLAGS=${ZO_CONSUMER_FLAGS}
         ZO_PROGRAMS_BUILT=${ZO_PROGRAMS_BUILT} ZO_CHECK_BUILT=${ZO_CHECK_BUILT}
         ZO_VERSION=${PROJECT_VERSION} ZO_SANITIZE=${ZO_SANITIZE}
@@ -147,6 +150,8 @@ if(ZO_TESTS)
                              ENVIRONMENT "${ZO_INSTALL_CHECK_ENV}")
     endforeach()
     set_tests_properties(install_setup PROPERTIES FIXTURES_SETUP zo_installed)
+    # Each install of the build folder rewrites its install_manifest.txt.
+    set_tests_properties(install_setup install_uninstall PROPERTIES RESOURCE_LOCK zo_build_install)
     set_tests_properties(install_cleanup PROPERTIES FIXTURES_CLEANUP zo_installed)
     foreach(check ${ZO_INSTALL_CHECKS})
         set_tests_properties(install_${check} PROPERTIES FIXTURES_REQUIRED zo_installed)

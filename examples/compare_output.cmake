@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Runs PROGRAM and fails unless it ends with status 0 and writes exactly the
-# bytes of EXPECTED on standard output.
-execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE got ERROR_VARIABLE err RESULT_VARIABLE status)
+# Runs PROGRAM (under EMULATOR, a cross build's, when given) and fails unless
+# it ends with status 0 and writes exactly the bytes of EXPECTED on standard
+# output.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE got ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ ${EXPECTED} want)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} ended with status ${status}: ${err}")

@@ -8,6 +8,6 @@ int main() {
     std::vector<int> v{1, 2, 3};
     std::string s = zo::format("%lu items, first %d", v.size(), v[0]);
     zo::print("{bol}%s{eoc}\n", s);
-    // zo::print("%zu items\n", v.size());  // refused while compiling:
-    //                                      // zu_reads_32_bits_use_lu
+    // zo::print("%lu\n", v[0]);  // refused while compiling, on every target:
+    //                            // argument_is_32_bit_but_this_conversion_reads_64_bits
 }

@@ -34,22 +34,22 @@ static constexpr t_fmt_converter g_fmt_converters[] = {
 static_assert(zo_spec_keyed_rows(g_fmt_converters, &t_fmt_converter::kind, ZO_KIND_CHAR + 1),
               "g_fmt_converters is indexed by ZO_KIND_*");
 
-/* The public row of a rule: its letter, flags as text, digits, converter and
- * '#' form. */
-static constexpr t_conv zo_fmt_conv_row(const t_conv_rule *rule) {
-    t_conv row = {};
-    row.conv = rule->letter;
-    zo_fmt_flags_text(row.flags, rule->accepts);
+/* The public entry of a rule (a row of g_convs): its letter, flags as text,
+ * digits, converter and '#' form. */
+static constexpr t_conv zo_fmt_entry_from(const t_conv_rule *rule) {
+    t_conv entry = {};
+    entry.conv = rule->letter;
+    zo_fmt_flags_text(entry.flags, rule->accepts);
     for (size_t n = 0; n < rule->radix; n++)
-        row.base[n] = rule->digits[n];
-    row.convert = g_fmt_converters[rule->kind].convert;
-    row.sharp = zo_fmt_alt_form(rule->alt)->sharp;
-    return row;
+        entry.base[n] = rule->digits[n];
+    entry.convert = g_fmt_converters[rule->kind].convert;
+    entry.sharp = zo_fmt_alt_form(rule->alt)->sharp;
+    return entry;
 }
 
-#define ZO_FMT_CONV_ROW(letter, ...) zo_fmt_conv_row(zo_spec_rule(letter)),
-constexpr t_conv g_convs[ZO_CONV_COUNT] = {ZO_SPEC_CONV_ROWS(ZO_FMT_CONV_ROW)};
-#undef ZO_FMT_CONV_ROW
+#define ZO_FMT_CONV_ENTRY(letter, ...) zo_fmt_entry_from(zo_spec_rule(letter)),
+constexpr t_conv g_convs[ZO_CONV_COUNT] = {ZO_SPEC_CONV_ROWS(ZO_FMT_CONV_ENTRY)};
+#undef ZO_FMT_CONV_ENTRY
 
 /* The order of g_convs is part of its contract: a reordered list of rows
  * stops here. */
@@ -62,7 +62,7 @@ static constexpr bool zo_fmt_convs_in_order(const char *letters) {
 
 static_assert(zo_fmt_convs_in_order("diuoxXbsc"), "g_convs holds d i u o x X b s c in this order");
 
-const t_conv *zo_fmt_row(char conv) {
+const t_conv *zo_fmt_entry_of(char conv) {
     int8_t at = g_letter_index.row[(unsigned char)conv];
     return at < 0 ? 0 : &g_convs[at];
 }
@@ -228,17 +228,17 @@ typedef struct s_fmt_writer_row {
 #define ZO_FMT_WRITER_ROW(takes, write)                                                            \
     { takes, write, zo_fmt_from_list<takes, write> }
 static constexpr t_fmt_writer_row g_fmt_writers[] = {
-    {ZO_ARG_NONE, 0, 0},
-    ZO_FMT_WRITER_ROW(ZO_ARG_INT, zo_fmt_arg_signed),
-    ZO_FMT_WRITER_ROW(ZO_ARG_U32, zo_fmt_arg_u32),
-    ZO_FMT_WRITER_ROW(ZO_ARG_U64, zo_fmt_arg_u64),
-    ZO_FMT_WRITER_ROW(ZO_ARG_STRING, zo_fmt_arg_string),
-    ZO_FMT_WRITER_ROW(ZO_ARG_CHAR, zo_fmt_arg_char),
-    ZO_FMT_WRITER_ROW(ZO_ARG_POINTER, zo_fmt_arg_pointer),
+    {ZO_TAKES_NONE, 0, 0},
+    ZO_FMT_WRITER_ROW(ZO_TAKES_INT, zo_fmt_arg_signed),
+    ZO_FMT_WRITER_ROW(ZO_TAKES_U32, zo_fmt_arg_u32),
+    ZO_FMT_WRITER_ROW(ZO_TAKES_U64, zo_fmt_arg_u64),
+    ZO_FMT_WRITER_ROW(ZO_TAKES_STRING, zo_fmt_arg_string),
+    ZO_FMT_WRITER_ROW(ZO_TAKES_CHAR, zo_fmt_arg_char),
+    ZO_FMT_WRITER_ROW(ZO_TAKES_POINTER, zo_fmt_arg_pointer),
 };
 #undef ZO_FMT_WRITER_ROW
 
-static_assert(zo_spec_keyed_rows(g_fmt_writers, &t_fmt_writer_row::takes, ZO_ARG_POINTER + 1),
+static_assert(zo_spec_keyed_rows(g_fmt_writers, &t_fmt_writer_row::takes, ZO_TAKES_POINTER + 1),
               "g_fmt_writers is indexed by ZO_ARG_*");
 
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
@@ -286,11 +286,11 @@ char *zo_fmt_spec_text(const t_fmt_spec *s, va_list *ap) {
  * row is not converted, as the driver never converts it. */
 char *zo_transform(t_fmt *r, va_list *ap) {
     t_fmt_spec s = zo_fmt_spec_of(r);
-    const t_conv *row = zo_fmt_row(r->conv);
-    if (!row)
+    const t_conv *entry = zo_fmt_entry_of(r->conv);
+    if (!entry)
         s.valid = 0;
     if (s.valid) {
-        r->entry = *row;
+        r->entry = *entry;
         s.takes = zo_spec_row_takes(&s);
     }
     return zo_fmt_spec_text(&s, ap);
@@ -340,8 +340,8 @@ char *zo_signed_conversion(t_fmt *r, va_list *ap) {
  * text, as an alphabet too short to count in does. */
 char *zo_unsigned_conversion(t_fmt *r, va_list *ap) {
     uint64_t value = zo_fmt_converter_arg(ZO_KIND_UNSIGNED, r, ap).u;
-    const t_conv *row = zo_fmt_row(r->conv);
-    return zo_ulltoa_base(value, row ? row->base : "");
+    const t_conv *entry = zo_fmt_entry_of(r->conv);
+    return zo_ulltoa_base(value, entry ? entry->base : "");
 }
 
 /* 2 bytes, whatever the character. */

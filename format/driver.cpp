@@ -50,8 +50,8 @@ typedef struct s_fmt_run {
             return;
         }
         ahead->fields++;
-        if (s.takes == ZO_ARG_STRING)
-            zo_fmt_write_string(text, &s, zo_fmt_pop_arg(ZO_ARG_STRING, ap).s);
+        if (s.takes == ZO_TAKES_STRING)
+            zo_fmt_write_string(text, &s, zo_fmt_pop_arg(ZO_TAKES_STRING, ap).s);
         else
             zo_fmt_convert_from_list(text, &s, ap);
     }

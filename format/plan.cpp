@@ -36,16 +36,16 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
 static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
-    case ZO_ARG_STRING:
+    case ZO_TAKES_STRING:
         zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, a.s);
         break;
-    case ZO_ARG_INT: {
+    case ZO_TAKES_INT: {
         uint64_t magnitude;
         char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
         zo_fmt_put_number(t, magnitude, sign, rule);
         break;
     }
-    case ZO_ARG_U32:
+    case ZO_TAKES_U32:
         zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
         break;
     default:
@@ -214,7 +214,7 @@ int zo_plan_call_snprintf(char *buf, size_t size, const t_plan_call *call, const
 int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call *call,
                        const t_plan_step *steps, const t_fmt_arg *args) {
     t_text text;
-    zo_fmt_text_init_store(&text, buf, size);
+    zo_fmt_text_init_unterminated(&text, buf, size);
     *stored = 0;
     if (zo_fmt_play(&text, call, steps, args) < 0)
         return -1;

@@ -38,7 +38,7 @@ void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
 
 /* At most size bytes into buf, and no terminator, not even for a failure:
  * the room kept for a terminator is one byte past them, never written. */
-void zo_fmt_text_init_store(t_text *t, char *buf, size_t size) {
+void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size) {
     zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
     t->fixed = ZO_TEXT_UNTERMINATED;
 }
@@ -62,7 +62,12 @@ static int zo_fmt_text_on_heap(const t_text *t) {
  * the same request so the process ends exactly as every allocation does. */
 static void zo_fmt_text_resize(t_text *t, size_t cap) {
     if (t->grow) {
-        t->data = t->grow(t->owner, t->data, t->len, cap);
+        char *block = t->grow(t->owner, t->data, t->len, cap);
+        if (!block) {
+            zo_fmt_text_fail(t); /* the owner holds no text that long */
+            return;
+        }
+        t->data = block;
         t->cap = cap;
         return;
     }
@@ -80,12 +85,14 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
 /* Doubles, or takes need when that is more, need counting the two bytes
  * zo_fmt_text_finish wants so that it moves nothing; never past
  * ZO_TEXT_CAP_MAX. need is rounded up to the room the C library's
- * allocator gives a block of that size anyway (blocks of 16k + 8 usable
- * bytes): the next short piece may fit without a move, and no slack pushes
- * a block into a larger size class (1,024 to 1,031 bytes of text would
- * otherwise leave glibc's thread cache, which ends at 1,032). */
+ * allocator gives a block of that size anyway (blocks of 16k bytes with a
+ * size_t header, the rest usable): the next short piece may fit without a
+ * move, and no slack pushes a block into a larger size class (1,024 to 1,031
+ * bytes of text would otherwise leave glibc's thread cache, which ends at
+ * 1,032 on 64-bit targets). */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
-    need = (((need + 8) + 15) & ~(size_t)15) - 8;
+    const size_t header = sizeof(size_t);
+    need = (((need + header) + 15) & ~(size_t)15) - header;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }
@@ -115,7 +122,7 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
     zo_fmt_text_grow(t, t->len + n + 2);
-    return n;
+    return t->failed ? 0 : n;
 }
 
 /* A field of a text that will pass INT_MAX anyway is not worth a block:

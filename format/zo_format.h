@@ -37,30 +37,31 @@ int zo_fmt_parse_step(const char **cursor, va_list *ap, t_fmt_spec *s);
 /* The record of a specification of no width, flag or precision. */
 constexpr t_fmt_spec ZO_FMT_NO_FIELD = {};
 
-const t_conv *zo_fmt_row(char conv);
+/* The row of g_convs for a letter, null when it has none. */
+const t_conv *zo_fmt_entry_of(char conv);
 
 /* The one reader of an argument from a list, by what it is taken as
  * (ZO_ARG_*): every other reader of a list comes here. An int, a char and
  * an unsigned int fill the low 32 bits of u; a pointer is read as one, so
  * it is its whole value wherever a pointer is wider than an unsigned int.
- * ZO_ARG_NONE reads nothing. */
+ * ZO_TAKES_NONE reads nothing. */
 static inline t_fmt_arg zo_fmt_pop_arg(uint8_t takes, va_list *ap) {
     t_fmt_arg a;
     switch (takes) {
-    case ZO_ARG_STRING:
+    case ZO_TAKES_STRING:
         a.s = va_arg(*ap, const char *);
         break;
-    case ZO_ARG_POINTER:
+    case ZO_TAKES_POINTER:
         a.u = (uintptr_t)va_arg(*ap, void *);
         break;
-    case ZO_ARG_U64:
+    case ZO_TAKES_U64:
         a.u = va_arg(*ap, unsigned long long);
         break;
-    case ZO_ARG_U32:
+    case ZO_TAKES_U32:
         a.u = va_arg(*ap, unsigned int);
         break;
-    case ZO_ARG_INT:
-    case ZO_ARG_CHAR:
+    case ZO_TAKES_INT:
+    case ZO_TAKES_CHAR:
         a.u = (uint64_t)(int64_t)va_arg(*ap, int);
         break;
     default:
@@ -71,7 +72,7 @@ static inline t_fmt_arg zo_fmt_pop_arg(uint8_t takes, va_list *ap) {
 
 /* An int argument: a '*' value, the pick of {ran}. */
 static inline int32_t zo_fmt_pop_int(va_list *ap) {
-    return (int32_t)zo_fmt_pop_arg(ZO_ARG_INT, ap).u;
+    return (int32_t)zo_fmt_pop_arg(ZO_TAKES_INT, ap).u;
 }
 
 /* The field of one valid specification into t, its argument given or taken
@@ -90,14 +91,14 @@ void zo_fmt_put_number(t_text *t, uint64_t magnitude, char sign, const t_conv_ru
 static inline uint32_t zo_fmt_digit_count(uint64_t magnitude, const t_conv_rule *rule) {
     if (rule->radix == 10)
         return zo_digits_decimal_count(magnitude);
-    return zo_digits_pow2_count(magnitude, (uint32_t)__builtin_ctz(rule->radix));
+    return zo_digits_pow2_count(magnitude, zo_bits_low_zeros(rule->radix));
 }
 
 /* The digits, ending right before end; returns where they start. */
 static inline char *zo_fmt_digits(char *end, uint64_t magnitude, const t_conv_rule *rule) {
     if (rule->radix == 10)
         return zo_digits_decimal(end, magnitude);
-    return zo_digits_pow2(end, magnitude, rule->digits, (uint32_t)__builtin_ctz(rule->radix));
+    return zo_digits_pow2(end, magnitude, rule->digits, zo_bits_low_zeros(rule->radix));
 }
 
 /* The magnitude and sign of an int under the flags: zero takes no sign. */

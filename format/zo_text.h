@@ -52,7 +52,7 @@ void zo_fmt_text_init(t_text *t);
 enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 
 void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
-void zo_fmt_text_init_store(t_text *t, char *buf, size_t size);
+void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size);
 void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size);
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);

@@ -3,7 +3,7 @@
 # Checks before a make command that what it needs is installed; when something
 # is missing, says so in one line naming the Debian packages, and fails.
 # Usage: scripts/needs.sh COMMAND [NAME]
-#   COMMAND: build, test, test-sanitize, fuzz, bench or bench-server;
+#   COMMAND: build, test, test-matrix, test-sanitize, fuzz, bench or bench-server;
 #   NAME: the command as the message shows it (default "make COMMAND").
 # scripts/needs.sh --packages lists every package of the table and the
 # checker's (for .ci/run); --checker lists the checker's alone.
@@ -47,6 +47,25 @@ has_libfuzzer() {
         "$clangxx" -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1
 }
 
+# libc++'s headers (with -E) or the whole of it, linked with its ABI library.
+has_libcxx() {
+    local step=()
+    [ "$1" = - ] || step=("$1")
+    printf '#include <vector>\nint main() { std::vector<int> v(1); return v[0]; }\n' |
+        clang++-14 -stdlib=libc++ "${step[@]}" -x c++ - -o /dev/null >/dev/null 2>&1
+}
+
+# The 32-bit C++ runtime of Debian's multilib packages (gcc-multilib, the
+# metapackage, conflicts with the cross compilers).
+has_m32() {
+    printf 'int main() { return 0; }\n' | g++ -m32 -x c++ - -o /dev/null >/dev/null 2>&1
+}
+
+# GoogleTest's sources, built by the matrix for each target.
+has_gtest_src() {
+    [ -f /usr/src/googletest/CMakeLists.txt ]
+}
+
 # One row per need: the make command that first needs it, the probe, its
 # argument and the Debian package that provides it. A command needs its own
 # rows and those of the commands it builds on.
@@ -58,7 +77,16 @@ rows=(
     "test          has_command   pkg-config            pkgconf"
     "test          has_command   groff                 groff-base"
     "test          has_command   man                   man-db"
+    "test          has_command   tcc                   tcc"
     "test          has_file      /etc/protocols        netbase"
+    "test-matrix   has_command   clang-14              clang-14"
+    "test-matrix   has_libcxx    -E                    libc++-14-dev"
+    "test-matrix   has_libcxx    -                     libc++abi-14-dev"
+    "test-matrix   has_m32       -                     g++-12-multilib"
+    "test-matrix   has_command   aarch64-linux-gnu-g++ g++-aarch64-linux-gnu"
+    "test-matrix   has_command   s390x-linux-gnu-g++   g++-s390x-linux-gnu"
+    "test-matrix   has_command   qemu-aarch64          qemu-user"
+    "test-matrix   has_gtest_src -                     googletest"
     "test-sanitize has_command   valgrind              valgrind"
     "fuzz          has_clangxx   -                     clang"
     "fuzz          has_libfuzzer -                     libclang-rt-14-dev"
@@ -82,6 +110,7 @@ optional=(
 declare -A builds_on=(
     [build]="build"
     [test]="build test"
+    [test-matrix]="build test test-matrix"
     [test-sanitize]="build test test-sanitize"
     [fuzz]="build fuzz"
     [bench]="build bench"
@@ -102,7 +131,7 @@ if [ "$command" = --checker ]; then
     exit 0
 fi
 if [ -z "$command" ] || [ -z "${builds_on[$command]+set}" ]; then
-    echo "usage: scripts/needs.sh {build|test|test-sanitize|fuzz|bench|bench-server} [name]" >&2
+    echo "usage: scripts/needs.sh {build|test|test-matrix|test-sanitize|fuzz|bench|bench-server} [name]" >&2
     exit 2
 fi
 name=${2:-make $command}

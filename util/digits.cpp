@@ -8,7 +8,7 @@ uint32_t zo_digits_count(uint64_t value, uint32_t radix) {
     if (radix == 10)
         return zo_digits_decimal_count(value);
     if ((radix & (radix - 1)) == 0)
-        return zo_digits_pow2_count(value, (uint32_t)__builtin_ctz(radix));
+        return zo_digits_pow2_count(value, zo_bits_low_zeros(radix));
     uint32_t count = 1;
     while (value >= radix) {
         value /= radix;
@@ -19,7 +19,7 @@ uint32_t zo_digits_count(uint64_t value, uint32_t radix) {
 
 char *zo_digits_in(char *end, uint64_t value, const char *digits, uint32_t radix) {
     if ((radix & (radix - 1)) == 0)
-        return zo_digits_pow2(end, value, digits, (uint32_t)__builtin_ctz(radix));
+        return zo_digits_pow2(end, value, digits, zo_bits_low_zeros(radix));
     do {
         *--end = digits[value % radix];
         value /= radix;

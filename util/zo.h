@@ -22,12 +22,44 @@
 #define ZO_FORMAT(fmt_index, first_arg)
 #endif
 
+/* GCC's and Clang's marks, to nothing for a compiler that knows neither. */
+#if defined(__GNUC__) || defined(__clang__)
+#define ZO_NORETURN __attribute__((noreturn))
+#else
+#define ZO_NORETURN
+#endif
+
+/* Conversions for a type whose width depends on the target, the way
+ * <inttypes.h> spells them: zo_printf("%" ZO_PRIuSIZE " items", n). In this
+ * language 'l' reads 64 bits and no modifier 32, whatever a long is; a
+ * signed 64-bit value has no conversion (use zo_lltoa_base). */
+#define ZO_PRIu64 "lu"
+#define ZO_PRIx64 "lx"
+#if SIZE_MAX > 0xffffffffu
+#define ZO_PRIuSIZE "lu"
+#define ZO_PRIxSIZE "lx"
+#else
+#define ZO_PRIuSIZE "u"
+#define ZO_PRIxSIZE "x"
+#endif
+#if UINTPTR_MAX > 0xffffffffu
+#define ZO_PRIuPTR "lu"
+#define ZO_PRIxPTR "lx"
+#define ZO_PRIp "lp" /* a pointer's every bit */
+#else
+#define ZO_PRIuPTR "u"
+#define ZO_PRIxPTR "x"
+#define ZO_PRIp "p"
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The library is built with hidden visibility: these are the names it shows. */
+#if defined(__GNUC__) || defined(__clang__)
 #pragma GCC visibility push(default)
+#endif
 
 /* One parsed conversion specification; its fields are internal to the library. */
 typedef struct s_fmt t_fmt;
@@ -97,7 +129,7 @@ int zo_vprintf(const char *format, va_list ap);
  * returns the whole text's length. No heap; usable in a signal handler. */
 int zo_snprintf(char *buf, size_t size, const char *format, ...);
 int zo_vsnprintf(char *buf, size_t size, const char *format, va_list ap);
-void zo_usage(const char *synopsis, ...) __attribute__((noreturn));
+void zo_usage(const char *synopsis, ...) ZO_NORETURN;
 /* *result: a new heap string when the step adds text; the old one stays the
  * caller's too, each released with zo_strdel */
 int zo_fmtcalc(char **result, const char **cursor, va_list *ap);
@@ -128,7 +160,9 @@ void zo_pad_sharp_xb(char *text, const t_fmt *r);
  * each released with zo_strdel */
 void zo_printf_color(char **result, const char **cursor, va_list *ap);
 
+#if defined(__GNUC__) || defined(__clang__)
 #pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }

@@ -219,9 +219,15 @@ template <class T>
 constexpr bool is_object_pointer = std::is_pointer_v<std::decay_t<T>> &&
                                    !std::is_function_v<std::remove_pointer_t<std::decay_t<T>>>;
 
+// An unsigned integer narrower than 64 bits: the replay holds every integer
+// as 64 bits (erase), so a 64-bit conversion reads it whole.
+// (is_unsigned holds for integers alone.)
+template <class T>
+constexpr bool is_widened = std::is_unsigned_v<T> && !std::is_same_v<T, bool> && sizeof(T) < 8;
+
 // What one argument is, as the judge sees its type.
 template <class A> constexpr t_judge_arg arg_of() {
-    return t_judge_arg{arg_kind_of<A>(), is_object_pointer<A>};
+    return t_judge_arg{arg_kind_of<A>(), is_object_pointer<A>, is_widened<std::decay_t<A>>};
 }
 
 // A refusal and the problem it names.
@@ -430,6 +436,9 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // Grows the std::string that a replay writes into (zo_plan_call_grow).
 inline char *grow_string(void *owner, const char *data, std::size_t len, std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
+    // A 32-bit std::string holds about 1 GiB at most.
+    if (cap > text->max_size())
+        return nullptr;
     if (data != text->data()) {
         // From the replay's frame: one block of the room asked for.
         text->reserve(cap);

@@ -50,8 +50,50 @@ constexpr t_powers zo_digits_make_powers() {
 
 static constexpr t_powers g_powers = zo_digits_make_powers();
 
+/* The bit scans: the compiler's own instructions where it has them
+ * (ZO_BIT_BUILTINS, GCC and Clang), else loops; both are tested. */
+#ifndef ZO_BIT_BUILTINS
+#if defined(__GNUC__) || defined(__clang__)
+#define ZO_BIT_BUILTINS 1
+#else
+#define ZO_BIT_BUILTINS 0
+#endif
+#endif
+
+/* Zero bits below the lowest one of value, which is not 0. */
+static inline uint32_t zo_bits_low_zeros_loop(uint32_t value) {
+    uint32_t n = 0;
+    for (; (value & 1) == 0; value >>= 1)
+        n++;
+    return n;
+}
+
+/* Zero bits above the highest one of value, which is not 0. */
+static inline uint32_t zo_bits_high_zeros_loop(uint64_t value) {
+    uint32_t n = 0;
+    for (; (value & ((uint64_t)1 << 63)) == 0; value <<= 1)
+        n++;
+    return n;
+}
+
+static inline uint32_t zo_bits_low_zeros(uint32_t value) {
+#if ZO_BIT_BUILTINS
+    return (uint32_t)__builtin_ctz(value);
+#else
+    return zo_bits_low_zeros_loop(value);
+#endif
+}
+
+static inline uint32_t zo_bits_high_zeros(uint64_t value) {
+#if ZO_BIT_BUILTINS
+    return (uint32_t)__builtin_clzll(value);
+#else
+    return zo_bits_high_zeros_loop(value);
+#endif
+}
+
 static inline uint32_t zo_digits_bits(uint64_t value) {
-    return 64 - (uint32_t)__builtin_clzll(value | 1);
+    return 64 - zo_bits_high_zeros(value | 1);
 }
 
 /* From the bit length: 1233 / 4096 is just below log10(2), so the estimate

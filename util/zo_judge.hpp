@@ -15,10 +15,14 @@
 enum { ZO_ARGK_INT32, ZO_ARGK_INT64, ZO_ARGK_STRING, ZO_ARGK_POINTER, ZO_ARGK_OTHER };
 
 /* One argument of a call: its kind, and 1 when it is a pointer to an object
- * (a string included), 0 for a pointer to a function and anything else. */
+ * (a string included), 0 for a pointer to a function and anything else.
+ * widened: 1 for an unsigned value narrower than 64 bits that the caller
+ * widens itself before a conversion reads it (zo.hpp's replay); never for a
+ * C argument, which reaches the conversion through '...' as it is. */
 typedef struct s_judge_arg {
     uint8_t kind;
     uint8_t object_pointer;
+    uint8_t widened = 0;
 } t_judge_arg;
 
 /* What is wrong with a call, the first thing the judge meets: the format
@@ -54,26 +58,26 @@ typedef struct s_verdict {
 } t_verdict;
 
 /* An integer argument against what the format reads there. */
-constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind) {
+constexpr int zo_spec_judge_integer(uint8_t takes, bool z, uint8_t kind, bool widened) {
     if (kind != ZO_ARGK_INT32 && kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NOT_INTEGER;
-    if (takes == ZO_ARG_U64)
-        return kind == ZO_ARGK_INT32 ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
+    if (takes == ZO_TAKES_U64)
+        return kind == ZO_ARGK_INT32 && !widened ? ZO_PROBLEM_32_BIT_FOR_64 : ZO_PROBLEM_NONE;
     if (kind != ZO_ARGK_INT64)
         return ZO_PROBLEM_NONE;
-    if (takes != ZO_ARG_U32)
+    if (takes != ZO_TAKES_U32)
         return ZO_PROBLEM_64_BIT_FOR_INT;
     return z ? ZO_PROBLEM_Z_32_BITS : ZO_PROBLEM_64_BIT_FOR_32;
 }
 
-/* An argument against what the format takes at its place (ZO_ARG_*; z: the
+/* An argument against what the format takes at its place (ZO_TAKES_*; z: the
  * modifier was 'z'). */
 constexpr int zo_spec_judge_one(uint8_t takes, bool z, t_judge_arg arg) {
-    if (takes == ZO_ARG_STRING)
+    if (takes == ZO_TAKES_STRING)
         return arg.kind == ZO_ARGK_STRING ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_STRING;
-    if (takes == ZO_ARG_POINTER)
+    if (takes == ZO_TAKES_POINTER)
         return arg.object_pointer ? ZO_PROBLEM_NONE : ZO_PROBLEM_NOT_POINTER;
-    return zo_spec_judge_integer(takes, z, arg.kind);
+    return zo_spec_judge_integer(takes, z, arg.kind, arg.widened);
 }
 
 constexpr t_verdict zo_spec_verdict(int problem, size_t position, size_t offset, size_t length) {
@@ -122,10 +126,10 @@ typedef struct s_judge {
     constexpr void literal(size_t, size_t) {}
     constexpr void tag(size_t offset, const t_fmt_tag &tag) {
         if (tag.takes_int)
-            take(offset, tag.length, ZO_ARG_INT, false);
+            take(offset, tag.length, ZO_TAKES_INT, false);
     }
     constexpr int32_t star(size_t offset, const t_fmt_spec &s) {
-        take(offset, 1 + s.length, ZO_ARG_INT, false);
+        take(offset, 1 + s.length, ZO_TAKES_INT, false);
         return 0;
     }
     /* What a check while compiling refuses and a call at run time lets the
@@ -135,7 +139,7 @@ typedef struct s_judge {
             return ZO_PROBLEM_ENDS_INSIDE;
         if (w.count > 0)
             return ZO_PROBLEM_WARNING;
-        if (s.takes == ZO_ARG_POINTER && !s.wide)
+        if (s.takes == ZO_TAKES_POINTER && !s.wide)
             return ZO_PROBLEM_P_32_BITS;
         return ZO_PROBLEM_NONE;
     }
@@ -146,7 +150,7 @@ typedef struct s_judge {
             refuse(problem, offset, length);
             if (problem == ZO_PROBLEM_WARNING)
                 format.warning = w.at[0];
-        } else if (s.takes != ZO_ARG_NONE) {
+        } else if (s.takes != ZO_TAKES_NONE) {
             take(offset, length, s.takes, s.modifier[0] == 'z');
         }
     }

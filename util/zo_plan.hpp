@@ -80,12 +80,12 @@ constexpr bool zo_spec_is_bare(const t_fmt_spec *s) {
     if (s->width_from != ZO_COUNT_NONE || s->precision_from == ZO_COUNT_ARG)
         return false;
     switch (s->takes) {
-    case ZO_ARG_INT:
+    case ZO_TAKES_INT:
         return (s->flags & ~(ZO_FLAG_PLUS | ZO_FLAG_SPACE)) == 0;
-    case ZO_ARG_U32:
-    case ZO_ARG_U64:
+    case ZO_TAKES_U32:
+    case ZO_TAKES_U64:
         return s->flags == 0;
-    case ZO_ARG_STRING:
+    case ZO_TAKES_STRING:
         return s->flags == 0 && s->precision_from == ZO_COUNT_NONE;
     default:
         return false;

@@ -38,15 +38,15 @@ typedef struct s_port_rule {
 } t_port_rule;
 
 /* A specification the reader converts, and the row it converts by. */
-constexpr const t_conv_rule *zo_port_row(const t_port_event &e) {
+constexpr const t_conv_rule *zo_port_rule(const t_port_event &e) {
     if (!e.spec || !e.spec->valid || e.spec->row < 0)
         return nullptr;
     return &g_conv_rules[e.spec->row];
 }
 
 constexpr bool zo_port_is_number(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && (row->kind == ZO_KIND_SIGNED || row->kind == ZO_KIND_UNSIGNED);
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && (rule->kind == ZO_KIND_SIGNED || rule->kind == ZO_KIND_UNSIGNED);
 }
 
 /* %p and %lp, which the rewrite makes a number of their own. */
@@ -67,27 +67,27 @@ constexpr bool zo_port_number_precision(const t_port_event &e) {
 
 /* A precision of 0 is none: a string is printed whole. */
 constexpr bool zo_port_string_star_precision(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && row->kind == ZO_KIND_STRING && e.spec->precision_from == ZO_COUNT_ARG;
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && rule->kind == ZO_KIND_STRING && e.spec->precision_from == ZO_COUNT_ARG;
 }
 
 constexpr bool zo_port_string_zero_precision(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && row->kind == ZO_KIND_STRING && e.spec->precision_from == ZO_COUNT_WRITTEN &&
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && rule->kind == ZO_KIND_STRING && e.spec->precision_from == ZO_COUNT_WRITTEN &&
            e.spec->precision == 0;
 }
 
 /* '#' gives its form to a zero as well; printf prints 0 bare. */
 constexpr bool zo_port_alternate_of_zero(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && row->alt != ZO_ALT_NONE && (e.spec->flags & ZO_FLAG_SHARP) &&
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && rule->alt != ZO_ALT_NONE && (e.spec->flags & ZO_FLAG_SHARP) &&
            !zo_port_is_pointer(e);
 }
 
 /* A sign flag never signs a zero. */
 constexpr bool zo_port_sign_of_zero(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && row->kind == ZO_KIND_SIGNED && (e.spec->flags & (ZO_FLAG_PLUS | ZO_FLAG_SPACE));
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && rule->kind == ZO_KIND_SIGNED && (e.spec->flags & (ZO_FLAG_PLUS | ZO_FLAG_SPACE));
 }
 
 /* A modifier narrower than an int (h, hh) narrows nothing. */
@@ -100,8 +100,8 @@ constexpr bool zo_port_no_narrowing(const t_port_event &e) {
 
 /* A character 0 adds nothing; printf writes the byte. */
 constexpr bool zo_port_char_zero(const t_port_event &e) {
-    const t_conv_rule *row = zo_port_row(e);
-    return row && row->kind == ZO_KIND_CHAR;
+    const t_conv_rule *rule = zo_port_rule(e);
+    return rule && rule->kind == ZO_KIND_CHAR;
 }
 
 /* A negative '*' width pads nothing; printf pads on the right. */

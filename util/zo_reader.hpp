@@ -57,7 +57,7 @@
  *                   call fails with EOVERFLOW and reading stopped there.
  *   length          characters read after the '%'.
  *   takes           what the conversion takes from the argument list after
- *                   its '*' values: ZO_ARG_INT, _U32, _U64, _STRING, _CHAR,
+ *                   its '*' values: ZO_TAKES_INT, _U32, _U64, _STRING, _CHAR,
  *                   _POINTER or _NONE.
  */
 
@@ -410,10 +410,10 @@ constexpr uint8_t zo_spec_row_takes(const t_fmt_spec *s) {
  * after the rewrite. */
 constexpr uint8_t zo_spec_takes_of(const t_fmt_spec *s) {
     if (!s->valid)
-        return ZO_ARG_NONE;
+        return ZO_TAKES_NONE;
     int8_t rewrite = g_letter_index.rewrite[(unsigned char)s->letter];
     if (rewrite >= 0 && g_rewrite_rules[rewrite].pointer)
-        return ZO_ARG_POINTER;
+        return ZO_TAKES_POINTER;
     return zo_spec_row_takes(s);
 }
 

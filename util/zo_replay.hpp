@@ -10,7 +10,9 @@
 #include "zo_plan.hpp"
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, and returns the block (zo_plan_call_grow). */
+ * owner keeps, and returns the block (zo_plan_call_grow); null when owner
+ * cannot hold that many, and the call then fails as one whose text would
+ * not fit an int. */
 typedef char *(*t_plan_grow)(void *owner, const char *data, size_t len, size_t cap);
 
 /* The replays, in the library: the steps of a clean plan of format over

@@ -18,13 +18,13 @@ enum {
 
 /* What a conversion takes from the argument list. */
 enum {
-    ZO_ARG_NONE,
-    ZO_ARG_INT,
-    ZO_ARG_U32,
-    ZO_ARG_U64,
-    ZO_ARG_STRING,
-    ZO_ARG_CHAR,
-    ZO_ARG_POINTER
+    ZO_TAKES_NONE,
+    ZO_TAKES_INT,
+    ZO_TAKES_U32,
+    ZO_TAKES_U64,
+    ZO_TAKES_STRING,
+    ZO_TAKES_CHAR,
+    ZO_TAKES_POINTER
 };
 
 /* How a row converts its argument; ZO_KIND_NONE: the letter has no row. */
@@ -262,15 +262,15 @@ constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits
  * read an int whatever the modifier. */
 // clang-format off
 #define ZO_SPEC_CONV_ROWS(ROW)                                                                                                   \
-    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_INT,    ZO_ARG_INT)    \
-    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_ARG_U32,    ZO_ARG_U64)    \
-    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_STRING, ZO_ARG_STRING) \
-    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_ARG_CHAR,   ZO_ARG_CHAR)
+    ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_TAKES_INT,    ZO_TAKES_INT)    \
+    ROW('i', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_TAKES_INT,    ZO_TAKES_INT)    \
+    ROW('u', ZO_KIND_UNSIGNED, "0123456789",       ZO_UNSIGNED_FLAGS, ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_TAKES_U32,    ZO_TAKES_U64)    \
+    ROW('o', ZO_KIND_UNSIGNED, "01234567",         ZO_SHARP_FLAGS,    ZO_ALT_OCTAL,  ZO_MODS_ANY,  ZO_TAKES_U32,    ZO_TAKES_U64)    \
+    ROW('x', ZO_KIND_UNSIGNED, "0123456789abcdef", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_TAKES_U32,    ZO_TAKES_U64)    \
+    ROW('X', ZO_KIND_UNSIGNED, "0123456789ABCDEF", ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_TAKES_U32,    ZO_TAKES_U64)    \
+    ROW('b', ZO_KIND_UNSIGNED, "01",               ZO_SHARP_FLAGS,    ZO_ALT_PREFIX, ZO_MODS_ANY,  ZO_TAKES_U32,    ZO_TAKES_U64)    \
+    ROW('s', ZO_KIND_STRING,   "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_TAKES_STRING, ZO_TAKES_STRING) \
+    ROW('c', ZO_KIND_CHAR,     "",                 ZO_FLAG_MINUS,     ZO_ALT_NONE,   ZO_MODS_LONG, ZO_TAKES_CHAR,   ZO_TAKES_CHAR)
 // clang-format on
 
 #define ZO_SPEC_CONV_RULE(...) zo_spec_conv(__VA_ARGS__),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The names an archive exports: every defined symbol that is not local must
-# be a zo_* function, g_convs or g_colors, or a C++ name in namespace zo.
+# be a zo_* function, g_convs or g_colors, a C++ name in namespace zo, or an
+# inline member of one of the engine's records.
 # Anything else would clash with a caller's own global of the same name,
 # whatever its visibility. Prints "ok" or each offending symbol.
 # Usage: check_exports.sh ARCHIVE [NM]
@@ -16,8 +17,15 @@ while read -r name type _; do
     [[ $name == _Z* ]] && shown=$(c++filt "$name")
     # AddressSanitizer's indicator of an exported global bears its name.
     [[ $shown == __odr_asan.* ]] && shown=${shown#__odr_asan.}
+    # GCC's 32-bit position-independent code reads its address through these
+    # thunks: one copy in a comdat group shared with every other unit.
+    [[ $shown == __x86.get_pc_thunk.* ]] && continue
     case $type in
-    T | W | i) [[ $shown == zo_* || $shown == zo::* ]] && continue ;;
+    T | W | i) [[ $shown == zo_* || $shown == zo::* ]] && continue ;;&
+    # The inline members of the engine's records (s_judge::spec), a weak
+    # copy where the compiler did not inline them: only a caller that also
+    # defines those records, an error already, could meet them.
+    W) [[ $shown == s_*::* ]] && continue ;;
     D | R | B | V) [[ $shown == g_convs || $shown == g_colors || $shown == zo::* ]] && continue ;;
     u) [[ $shown == zo::* ]] && continue ;;
     esac

@@ -69,7 +69,7 @@ line() {
     echo "$1: missing $2; install with: sudo apt-get install $2"
 }
 
-all=$(fake_path all cmake cc c++ pkg-config groff man valgrind clang++ socat gnuplot)
+all=$(fake_path all cmake cc c++ pkg-config groff man tcc valgrind clang++ socat gnuplot)
 none=$(fake_path none)
 
 for command in build test test-sanitize fuzz bench bench-server; do
@@ -78,7 +78,7 @@ for command in build test test-sanitize fuzz bench bench-server; do
 done
 
 needs "$none" test
-expect_needs "nothing installed" 1 "$(line "make test" "cmake gcc g++ libgtest-dev pkgconf groff-base man-db")"
+expect_needs "nothing installed" 1 "$(line "make test" "cmake gcc g++ libgtest-dev pkgconf groff-base man-db tcc")"
 needs "$none" build "make demo"
 expect_needs "nothing installed, named" 1 "$(line "make demo" "cmake gcc g++")"
 
@@ -90,7 +90,7 @@ FAKE_MISSING="fmt/format.h stb/stb_sprintf.h" needs "$all" bench
 expect_needs "no fmt, no stb" 1 "$(line "make bench" "libfmt-dev libstb-dev")"
 needs "$(fake_path no-socat cmake cc c++)" bench-server
 expect_needs "no socat" 1 "$(line "make bench-server" socat)"
-needs "$(fake_path no-valgrind cmake cc c++ pkg-config groff man)" test-sanitize
+needs "$(fake_path no-valgrind cmake cc c++ pkg-config groff man tcc)" test-sanitize
 expect_needs "no valgrind" 1 "$(line "make test-sanitize" valgrind)"
 # gnuplot only draws the charts: make bench says it goes on without it,
 # and CI's list of packages leaves it out.
@@ -121,7 +121,7 @@ PATH=$make_path FAKE_MISSING=gtest/gtest.h make -s -C "$src" BUILD="$work/never-
     >"$work/out" 2>"$work/err" || status=$?
 [ "$status" != 0 ] || fail "make test without GoogleTest succeeded"
 first=$(head -n 1 "$work/err")
-[ "$first" = "$(line "make test" "libgtest-dev pkgconf groff-base man-db")" ] ||
+[ "$first" = "$(line "make test" "libgtest-dev pkgconf groff-base man-db tcc")" ] ||
     fail "make test said: $(cat "$work/err")"
 [ ! -e "$work/never-built" ] || fail "make test configured although packages were missing"
 grep -q CMake "$work/out" "$work/err" && fail "CMake output after a missing package"

@@ -16,7 +16,7 @@ for example in hello.c hello20.cpp; do
         exit 1
     }
     output=$(cat -v "$top/examples/expected/${example%.*}.txt")
-    [[ "$readme" == *"    $output"* ]] || {
+    [[ $'\n'"$readme"$'\n' == *$'\n'"$output"$'\n'* ]] || {
         echo "README.md does not show the output of examples/$example: $output"
         exit 1
     }

@@ -14,6 +14,8 @@ src=$3
 build=$4
 work=$5
 cc=${CC:-cc}
+# The nested function is GNU C: GCC compiles it whatever compiler CC names.
+gnu_cc=${GNU_CC:-gcc}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -94,10 +96,10 @@ launch() {
     expect_said "a fault under --warn" "faulty.c:2:43: warning: '%s' reads a string"
     [ -f faulty.o ] || fail "the compiler did not run under --warn"
     # The parse is skipped where nothing names zo_: Clang would refuse this.
-    run "$zo_check" --launch "$cc" -c nested.c -o nested.o
+    run "$zo_check" --launch "$gnu_cc" -c nested.c -o nested.o
     expect_status "a unit without zo_" 0
     [ -f nested.o ] || fail "a unit without zo_ was not compiled"
-    run "$zo_check" --launch "$cc" -O2 -c nested_libc.c -o nested_libc.o
+    run "$zo_check" --launch "$gnu_cc" -O2 -c nested_libc.c -o nested_libc.o
     expect_status "a unit of the C library's headers" 0
     [ -f nested_libc.o ] || fail "a unit of the C library's headers was not compiled"
     run "$zo_check" --launch "$cc" -I"$src/util" -Iinc -c through_header.c -o through_header.o
@@ -106,11 +108,11 @@ launch() {
     run "$zo_check" --launch "$cc" -DSAY=zo_printf -c through_define.c -o through_define.o
     expect_status "a call through -D" 1
     expect_said "a call through -D" "through_define.c:2:37: error: '%s' reads a string"
-    run "$zo_check" --launch "$cc" "${flags[@]}" nested_zo.c -o nested_zo.o
+    run "$zo_check" --launch "$gnu_cc" "${flags[@]}" nested_zo.c -o nested_zo.o
     expect_status "a unit that does not parse" 2
     expect_said "a unit that does not parse" "nested_zo.c: does not parse"
     [ ! -e nested_zo.o ] || fail "the compiler ran after a failed check"
-    run "$zo_check" --warn --launch "$cc" "${flags[@]}" nested_zo.c -o nested_zo.o
+    run "$zo_check" --warn --launch "$gnu_cc" "${flags[@]}" nested_zo.c -o nested_zo.o
     expect_status "a failed check under --warn" 0
     [ -f nested_zo.o ] || fail "a failed check blocked the compiler under --warn"
     # Response files, nested: the check reads their flags, the compiler gets
@@ -144,7 +146,7 @@ launch() {
     expect_status "a fault through ccache" 1
     [ "$(grep -c . ccache.log)" = 1 ] || fail "ccache ran after a fault"
     # A link step has no unit: only the compiler runs.
-    run "$zo_check" --launch "$cc" nested.o -o nested
+    run "$zo_check" --launch "$gnu_cc" nested.o -o nested
     expect_status "a link" 0
     [ -x nested ] || fail "the link did not run"
     run "$zo_check" --launch "$cc" -I"$src/util" -c clean.c faulty.c

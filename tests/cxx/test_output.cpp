@@ -81,18 +81,24 @@ TEST_P(SameAsC, TextResultAndNoWarning) {
 // is the point of the row as much as its value.
 INSTANTIATE_TEST_SUITE_P(
     Numbers, SameAsC,
-    ::testing::Values(SAME("%d %i|%5d|%-5d|%05d|%+d|% d", 42, -7, 42, 42, -42, 5, 5),
-                      SAME("%d %d %d %d %u %d", true, 'a', short(-3), static_cast<signed char>(-4),
-                           static_cast<unsigned short>(65535), char16_t(9)),
-                      SAME("%ld %lld %jd %hd %hhd %zd %D", 1, -2, 3u, 4, 300, 6, INT_MIN),
-                      SAME("%u %o %x %X %b|%hu %hhu %zu", 4294967295u, 8u, 255, 255u, 5, 65540u,
-                           300u, 7u),
-                      SAME("%#x %#o %#b %#X %#08x %-#8x|", 255, 8, 5, 255u, 255, 255),
-                      SAME("%lu %lx %llo %jX %lb", 18446744073709551615UL, std::uint64_t(1) << 40,
-                           8LL, std::int64_t(-1), 5UL),
-                      SAME("%U %O %lu", 4294967296UL, 8L, sizeof(int)),
-                      SAME("%05.3d|%05.0d|%.5d", 7, 7, 42),
-                      SAME("[%c%C%lc] [%3c]", 'A', 66, 'c', 0)));
+    ::testing::Values(
+        SAME("%d %i|%5d|%-5d|%05d|%+d|% d", 42, -7, 42, 42, -42, 5, 5),
+        SAME("%d %d %d %d %u %d", true, 'a', short(-3), static_cast<signed char>(-4),
+             static_cast<unsigned short>(65535), char16_t(9)),
+        SAME("%ld %lld %jd %hd %hhd %zd %D", 1, -2, 3u, 4, 300, 6, INT_MIN),
+        SAME("%u %o %x %X %b|%hu %hhu %zu", 4294967295u, 8u, 255, 255u, 5, 65540u, 300u, 7u),
+        SAME("%#x %#o %#b %#X %#08x %-#8x|", 255, 8, 5, 255u, 255, 255),
+        SAME("%lu %lx %llo %jX %lb", 18446744073709551615ULL, std::uint64_t(1) << 40, 8LL,
+             std::int64_t(-1), 5ULL),
+        SAME("%U %O %lu", 4294967296ULL, 8LL, std::uint64_t{sizeof(int)}),
+        // An unsigned value narrower than the conversion is widened, not
+        // sign-extended; through '...' C would need it widened by hand.
+        LIKE("%lx", 0xF0000000u, std::uint64_t{0xF0000000u}),
+        LIKE("%lu", std::uint16_t{65535}, std::uint64_t{65535}),
+        LIKE("%lu", sizeof(int), std::uint64_t{sizeof(int)}),
+        // More steps than the object holds: planned when called, widened too.
+        LIKE("{bol}a{eoc}b{bol}c{eoc}d{bol}e{eoc}%lx", 0xF0000000u, std::uint64_t{0xF0000000u}),
+        SAME("%05.3d|%05.0d|%.5d", 7, 7, 42), SAME("[%c%C%lc] [%3c]", 'A', 66, 'c', 0)));
 
 INSTANTIATE_TEST_SUITE_P(
     Text, SameAsC,
@@ -131,8 +137,8 @@ TEST(EntryPoints, PrintWritesWhatZoPrintfWrites) {
 }
 
 TEST(EntryPoints, DprintWritesToItsDescriptor) {
-    t_c_call want = c_run([] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1UL << 40); });
-    t_c_call got = c_run([] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1UL << 40); });
+    t_c_call want = c_run([] { return zo_dprintf(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
+    t_c_call got = c_run([] { return zo::dprint(2, "{gre}%lu{eoc}\n", 1ULL << 40); });
     EXPECT_EQ(got.len, want.len);
     EXPECT_EQ(listed(got.writes), listed(want.writes));
     ASSERT_EQ(got.writes.size(), 1u);
@@ -177,7 +183,7 @@ TEST(EntryPoints, FormatToIsZoSnprintfForEveryRoom) {
         EXPECT_EQ(listed(got.writes), "") << "room " << room;
     }
     char buf[8];
-    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "%lu", 1UL << 40), 13);
+    EXPECT_EQ(zo::format_to_buffer(buf, sizeof buf, "%lu", 1ULL << 40), 13);
     EXPECT_STREQ(buf, "1099511");
 }
 

@@ -5,6 +5,12 @@
 // and compared with zo_asprintf and zo_snprintf over the same values; and
 // checked literals through zo::format, format_to, format_to_n and
 // formatted_size.
+// GCC 12 at -O3 takes the replaced operator delete's free for a mismatch,
+// and sees an overlap in std::string's own appends that cannot happen.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 #include "format_quiet.h"
 #include "malloc_shim.h"
 #include "zo.hpp"

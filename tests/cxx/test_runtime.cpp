@@ -140,7 +140,7 @@ TEST(RuntimeFormat, MismatchedArgumentsAreRefusedWithEinval) {
     expect_refused("%*d\n", 1);
     expect_refused("{ran}%s", "x");
     expect_refused("%ld\n", 4294967297L);
-    expect_refused("%zu\n", std::size_t(5000000000));
+    expect_refused("%zu\n", std::uint64_t{5000000000});
     expect_refused("%lu\n", 1);
     expect_refused("%lp\n", 1L);
     expect_refused(static_cast<const char *>(nullptr));

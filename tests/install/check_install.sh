@@ -19,6 +19,11 @@ bindir=$prefix/${ZO_BINDIR:-bin}
 libdir=$prefix/${ZO_LIBDIR:-lib}
 includedir=$prefix/${ZO_INCLUDEDIR:-include}
 mandir=$prefix/${ZO_MANDIR:-share/man}
+# The build's target flags (-m32) and the sanitizers' for every consumer
+# compiled by hand; the build's toolchain file for every CMake project.
+consumer_flags="${ZO_TARGET_FLAGS:-} ${ZO_CONSUMER_FLAGS:-}"
+toolchain=()
+[ -z "${ZO_TOOLCHAIN:-}" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ZO_TOOLCHAIN")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -144,7 +149,7 @@ check_pkgconfig() {
     local out=$work/c_consumer
     # shellcheck disable=SC2086 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$here/c_consumer/main.c" \
-        $flags ${ZO_CONSUMER_FLAGS:-}
+        $flags $consumer_flags
     expect_equal "C consumer output" \
         "$(printf 'c consumer -42 0xff [ab  ] \033[32mok\033[0m (38 bytes)')" "$("$out")"
 }
@@ -154,7 +159,7 @@ configure_consumer() {
     shift
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
-    "$cmake_cmd" -S "$here/cxx_consumer" -B "$dir" "${generator[@]}" \
+    "$cmake_cmd" -S "$here/cxx_consumer" -B "$dir" "${generator[@]}" "${toolchain[@]}" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="${CXX:-c++}" \
         -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" -DZO_WANTED="${ZO_VERSION%%.*}.0" "$@"
 }
@@ -166,6 +171,8 @@ check_cmake() {
     expect_equal "C++ consumer output" \
         "cxx consumer 00042 BEE ver zo ${ZO_VERSION:?} (26 bytes)" "$("$dir/consumer")"
     expect_equal "C++20 consumer output" "$cxx20_output" "$("$dir/consumer20")"
+    expect_equal "C++ consumer of zo::zo_static" \
+        "cxx consumer 00042 BEE ver zo ${ZO_VERSION:?} (26 bytes)" "$("$dir/consumer_static")"
     # The version file must refuse a request for another major version.
     local next=$((${ZO_VERSION%%.*} + 1)).0
     if configure_consumer "$work/cxx_consumer_v2" -DZO_WANTED="$next" >"$work/cxx_v2.log" 2>&1; then
@@ -201,7 +208,7 @@ check_cxx20() {
             fail "zo.hpp under C++17 ($compiler) did not say it needs C++20: $said"
         fi
         "$compiler" -std=c++20 -Wall -Wextra -Werror -o "$out" "$here/cxx_consumer/main20.cpp" \
-            $flags ${ZO_CONSUMER_FLAGS:-}
+            $flags $consumer_flags
         expect_equal "C++20 consumer output ($compiler)" "$cxx20_output" "$("$out")"
         local refused
         if refused=$(printf '#include <zo.hpp>\nint main() { return zo::print("%%zu", sizeof 1); }\n' |
@@ -246,7 +253,7 @@ check_man() {
 
 # The name of every function the installed zo.h declares, sorted.
 declared_names() {
-    sed -n 's/ *__attribute__((noreturn))//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
+    sed -n 's/ *ZO_NORETURN//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
         "$includedir/zo.h" | sed 's/^[^(]*[ *]\(zo_[a-z_]*\)(.*/\1/' | sort
 }
 
@@ -289,7 +296,7 @@ check_man_links() {
 check_man_zo() {
     man -P cat -M "$mandir" 3 zo >/dev/null 2>&1 || fail "man 3 zo finds nothing"
     local declared shown
-    declared=$(sed -n 's/ *__attribute__((noreturn))//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
+    declared=$(sed -n 's/ *ZO_NORETURN//; s|;.*|;|; /^[a-z_ ]*[ *]zo_[a-z_]*(.*);$/p' \
         "$includedir/zo.h" | sort)
     # .BI words side by side, each quoted one taken whole and without its quotes.
     shown=$(awk '/^\.BI / {
@@ -328,7 +335,7 @@ check_example() {
     export PKG_CONFIG_PATH=$libdir/pkgconfig
     # shellcheck disable=SC2046,SC2086 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$out.c" \
-        $(pkg-config --cflags --libs zo) ${ZO_CONSUMER_FLAGS:-}
+        $(pkg-config --cflags --libs zo) $consumer_flags
     expect_equal "output of the example in zo_printf(3)" "$(cat "$out.want")" "$("$out")"
 }
 
@@ -348,10 +355,10 @@ check_plugin() {
     # shellcheck disable=SC2046,SC2086 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -shared -fPIC -o "$dir/libplugin.so" \
         "$here/plugin/plugin.c" -I"$includedir" "$libdir/libzo.a" $no_undefined \
-        ${ZO_CONSUMER_FLAGS:-} || fail "libzo.a does not link into a shared object"
+        $consumer_flags || fail "libzo.a does not link into a shared object"
     # shellcheck disable=SC2086
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$dir/host" "$here/plugin/host.c" \
-        -L"$dir" -lplugin -Wl,-rpath,"$dir" ${ZO_CONSUMER_FLAGS:-}
+        -L"$dir" -lplugin -Wl,-rpath,"$dir" $consumer_flags
     expect_equal "host of the plugin" \
         "$(printf 'plugin 42 0x2a \033[32mok\033[0m (26 bytes)')" "$("$dir/host")"
     local shown
@@ -372,8 +379,8 @@ check_shared() {
     rm -rf "$dir"
     mkdir -p "$dir"
     command -v ninja >/dev/null && generator=(-G Ninja)
-    "$cmake_cmd" -S "$here/../.." -B "$tree" "${generator[@]}" -DBUILD_SHARED_LIBS=ON \
-        -DZO_TESTS=OFF -DZO_BENCH=OFF -DZO_SANITIZE="${ZO_SANITIZE:-OFF}" \
+    "$cmake_cmd" -S "$here/../.." -B "$tree" "${generator[@]}" "${toolchain[@]}" -DBUILD_SHARED_LIBS=ON \
+        -DZO_TESTS=OFF -DZO_BENCH=OFF -DZO_CHECK=OFF -DZO_SANITIZE="${ZO_SANITIZE:-OFF}" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="${CC:-cc}" \
         -DCMAKE_CXX_COMPILER="${CXX:-c++}" -DCMAKE_INSTALL_LIBDIR="${ZO_LIBDIR:-lib}" \
         >"$dir/configure.log" 2>&1 || fail "shared configure: $(tail -n 20 "$dir/configure.log")"
@@ -388,24 +395,27 @@ check_shared() {
     local dynamic
     dynamic=$(readelf -d "$lib/$soname")
     [[ "$dynamic" == *"Library soname: [$soname]"* ]] || fail "soname of $soname: $dynamic"
-    # The sanitizers' runtimes bring the C++ runtime with them.
-    [ "${ZO_SANITIZE:-OFF}" = ON ] || [[ "$dynamic" != *libstdc++* ]] ||
-        fail "$soname needs the C++ runtime: $dynamic"
+    # The C library alone, with either compiler; the sanitizers' runtimes
+    # bring the C++ runtime with them.
+    if [ "${ZO_SANITIZE:-OFF}" != ON ]; then
+        expect_equal "libraries $soname needs" "libc.so.6" \
+            "$(sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' <<<"$dynamic")"
+    fi
     includedir=$to/${ZO_INCLUDEDIR:-include}
     expect_equal "names $soname exports" "$(shown_names)" "$(exported_names "$lib/$soname")"
 
     export PKG_CONFIG_PATH=$lib/pkgconfig
-    local flags out=$dir/c_consumer
+    local flags loads out=$dir/c_consumer
     flags=$(pkg-config --cflags --libs zo)
     # shellcheck disable=SC2086 # the flags are words by design
     "${CC:-gcc}" -std=c11 -Wall -Wextra -Werror -o "$out" "$here/c_consumer/main.c" $flags \
-        -Wl,-rpath,"$lib" ${ZO_CONSUMER_FLAGS:-}
+        -Wl,-rpath,"$lib" $consumer_flags
     expect_loads_shared "$out" "$lib"
     expect_equal "C consumer output, shared" \
         "$(printf 'c consumer -42 0xff [ab  ] \033[32mok\033[0m (38 bytes)')" "$("$out")"
     # shellcheck disable=SC2086
     "${CXX:-c++}" -std=c++20 -Wall -Wextra -Werror -o "$dir/cxx20" "$here/cxx_consumer/main20.cpp" \
-        $flags -Wl,-rpath,"$lib" ${ZO_CONSUMER_FLAGS:-}
+        $flags -Wl,-rpath,"$lib" $consumer_flags
     expect_loads_shared "$dir/cxx20" "$lib"
     expect_equal "C++20 consumer output, shared" "$cxx20_output" "$("$dir/cxx20")"
 
@@ -414,8 +424,15 @@ check_shared() {
     expect_loads_shared "$dir/cmake/consumer" "$lib"
     expect_loads_shared "$dir/cmake/consumer20" "$lib"
     expect_equal "C++20 consumer output, shared, CMake" "$cxx20_output" "$("$dir/cmake/consumer20")"
+    loads=$(ldd "$dir/cmake/consumer_static")
+    [[ "$loads" != *libzo* ]] || fail "the consumer of zo::zo_static loads libzo.so: $loads"
+    # Read whole first: grep -q ending the pipe early would fail it (pipefail).
+    local symbols
+    symbols=$(nm --defined-only "$dir/cmake/consumer_static")
+    [[ "$symbols" == *" T zo_printf"$'\n'* ]] ||
+        fail "the consumer of zo::zo_static does not carry the archive"
 
-    local program loads
+    local program
     for program in server client; do
         [ -x "$to/${ZO_BINDIR:-bin}/$program" ] || continue
         loads=$(ldd "$to/${ZO_BINDIR:-bin}/$program")
@@ -501,7 +518,8 @@ check_zocheck() {
     rm -f "$ccache.log"
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
-    "$cmake_cmd" -S "$here/check_consumer" -B "$dir" "${generator[@]}" -DCMAKE_PREFIX_PATH="$prefix" \
+    "$cmake_cmd" -S "$here/check_consumer" -B "$dir" "${generator[@]}" "${toolchain[@]}" \
+        -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_C_COMPILER="${CC:-cc}" -DCMAKE_C_COMPILER_LAUNCHER="$ccache" \
         -DCMAKE_EXE_LINKER_FLAGS="${ZO_CONSUMER_FLAGS:-}" >"$log" 2>&1 ||
         fail "configure of the zo_check consumer: $(cat "$log")"

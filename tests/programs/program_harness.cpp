@@ -26,6 +26,41 @@ std::string program_path(const std::string &name) {
     return std::string(ZO_BIN_DIR) + "/" + name;
 }
 
+static std::vector<char *> pointers_to(const std::vector<std::string> &texts);
+
+bool under_emulator() {
+    return ZO_EMULATOR[0] != '\0';
+}
+
+// Under an emulator the program's name and the loader's variables become the
+// emulator's options, so that they reach the program and not the emulator.
+void exec_program(const std::string &path, char *const argv[], char *const envp[]) {
+    std::istringstream emulator(ZO_EMULATOR);
+    std::vector<std::string> words;
+    for (std::string word; emulator >> word;)
+        words.push_back(word);
+    if (words.empty()) {
+        execve(path.c_str(), argv, envp);
+        return;
+    }
+    std::vector<std::string> vars;
+    for (char *const *e = envp; *e; e++) {
+        if (strncmp(*e, "LD_", 3) == 0)
+            words.insert(words.end(), {"-E", *e});
+        else
+            vars.push_back(*e);
+    }
+    // Without even a program name the emulator gives the program its path.
+    if (argv[0])
+        words.insert(words.end(), {"-0", argv[0]});
+    words.push_back(path);
+    for (char *const *a = argv; *a && a[1]; a++)
+        words.push_back(a[1]);
+    std::vector<char *> args = pointers_to(words);
+    std::vector<char *> kept = pointers_to(vars);
+    execvpe(args[0], args.data(), kept.data());
+}
+
 long long now_ms() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -116,7 +151,7 @@ static void exec_child(const t_spawn &how, const std::string &path, int out, int
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     signal(SIGPIPE, SIG_DFL);
-    execve(path.c_str(), args.data(), envp.data());
+    exec_program(path, args.data(), envp.data());
     _exit(127);
 }
 

@@ -13,6 +13,10 @@
 #include <vector>
 
 std::string program_path(const std::string &name);
+// execve of a built program, through the build's emulator when it has one.
+void exec_program(const std::string &path, char *const argv[], char *const envp[]);
+// True in a cross build, whose programs run under an emulator.
+bool under_emulator();
 long long now_ms();
 void sleep_ms(int ms);
 

@@ -14,6 +14,8 @@ const std::string k_two_to_64 = "18446744073709551616";
 // Not even a program name: the system gives an empty one (or none, on
 // older kernels), and the usage line still comes, with status 255.
 TEST(ArgumentShapes, NoProgramNameAtAll) {
+    if (under_emulator())
+        GTEST_SKIP() << "qemu-user cannot start a program without a name";
     for (const char *program : {"server", "client"}) {
         SCOPED_TRACE(program);
         t_spawn how;

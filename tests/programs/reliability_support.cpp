@@ -107,7 +107,7 @@ t_child spawn_without(const std::vector<std::string> &argv, const std::vector<in
         close_range(3, ~0U, 0);
         for (int fd : closed)
             close(fd);
-        execv(path.c_str(), args.data());
+        exec_program(path, args.data(), environ);
         _exit(127);
     }
     if (child.pid > 0)

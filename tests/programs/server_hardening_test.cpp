@@ -81,7 +81,8 @@ class ServerHardening : public ServerTest {
             setpgid(0, 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
-            execl(path.c_str(), "server", argument.c_str(), (char *)nullptr);
+            char *args[] = {const_cast<char *>("server"), argument.data(), nullptr};
+            exec_program(path, args, environ);
             _exit(127);
         }
         setpgid(server.pid, server.pid);
@@ -178,6 +179,8 @@ bool waits_in_poll(pid_t pid) {
 // A child whose standard output is a full non-blocking pipe waits for room:
 // with the reader away until the pipe is full, every line still arrives.
 TEST_F(ServerHardening, FullNonBlockingStandardOutputLosesNoLine) {
+    if (under_emulator())
+        GTEST_SKIP() << "under qemu-user /proc/PID/syscall shows the emulator's own calls";
     ASSERT_NE(start_on_nonblocking_pipe(), 0);
     std::string stream;
     for (int i = 0; stream.size() < 1200 * 1023; i++)

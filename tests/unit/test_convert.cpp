@@ -89,8 +89,11 @@ TEST(FmtConvert, ModifiersChooseTheArgumentWidth) {
 
 TEST(FmtConvert, Pointers) {
     EXPECT_EQ(format_quiet("%p", (void *)255), "0xff");
-    EXPECT_EQ(format_quiet("%p", (void *)0x1234567890), "0x34567890"); // low 32 bits
-    EXPECT_EQ(format_quiet("%lp", (void *)0x1234567890), "0x1234567890");
+    // %p shows the low 32 bits; ZO_PRIp every bit the target's pointers have.
+    const bool wide = sizeof(void *) > 4;
+    void *p = (void *)(uintptr_t)(wide ? 0x1234567890ull : 0x34567890u);
+    EXPECT_EQ(format_quiet("%p", p), "0x34567890");
+    EXPECT_EQ(format_quiet("%" ZO_PRIp, p), wide ? "0x1234567890" : "0x34567890");
     EXPECT_EQ(format_quiet("%12p", (void *)255), "        0xff");
     EXPECT_EQ(format_quiet("%012p", (void *)255), "0x00000000ff");
 }
@@ -149,11 +152,11 @@ TEST(FmtConvert, PublicRowsByLetter) {
         {'s', "-",    ""                },
     };
     for (const auto &c : rows) {
-        const t_conv *row = zo_fmt_row(c.letter);
-        ASSERT_NE(row, nullptr) << c.letter;
-        EXPECT_EQ(row->conv, c.letter);
-        EXPECT_STREQ(row->flags, c.flags) << c.letter;
-        EXPECT_STREQ(row->base, c.base) << c.letter;
+        const t_conv *entry = zo_fmt_entry_of(c.letter);
+        ASSERT_NE(entry, nullptr) << c.letter;
+        EXPECT_EQ(entry->conv, c.letter);
+        EXPECT_STREQ(entry->flags, c.flags) << c.letter;
+        EXPECT_STREQ(entry->base, c.base) << c.letter;
     }
 }
 

@@ -60,7 +60,11 @@ TEST(FmtDriver, LiteralFormats) {
         EXPECT_EQ(run.len, (int)strlen(c.text)) << c.format;
         EXPECT_TRUE(run.writes.empty()) << c.format;
         char oracle[64];
+        // The case's format is C's input too: a table's text, not a literal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
         snprintf(oracle, sizeof oracle, c.format);
+#pragma GCC diagnostic pop
         EXPECT_EQ(run.text, oracle) << c.format;
     }
 }

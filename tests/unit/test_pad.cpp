@@ -86,7 +86,7 @@ std::string pad(void (*fn)(char *, const t_fmt *), const char *text, const char 
                 char conv) {
     t_fmt r = record_with(flags, conv);
     r.width = width;
-    r.entry = *zo_fmt_row(conv);
+    r.entry = *zo_fmt_entry_of(conv);
     size_t room = zo_fmt_room(width, strlen(text));
     char *block = static_cast<char *>(zo_malloc(room));
     memcpy(block, text, strlen(text) + 1);

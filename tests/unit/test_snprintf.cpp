@@ -130,8 +130,12 @@ TEST(ZoSnprintf, NumberFieldsAtEveryCut) {
     for (const t_case &c : cases) {
         bool wide = strchr(c.format, 'l') != nullptr;
         auto both = [&](auto call) { return wide ? call(c.value) : call((int)c.value); };
+        // C spells the 64-bit conversions ll, whatever the width of a long.
+        std::string c_format = c.format;
+        if (wide)
+            c_format.insert(c_format.find('l'), "l");
         char full[64];
-        int whole = both([&](auto v) { return snprintf(full, sizeof full, c.format, v); });
+        int whole = both([&](auto v) { return snprintf(full, sizeof full, c_format.c_str(), v); });
         for (size_t size = 0; size <= (size_t)whole + 1; size++) {
             t_bounded got = both([&](auto v) { return bounded(size, c.format, v); });
             EXPECT_EQ(got.len, whole) << c.format << " in " << size;

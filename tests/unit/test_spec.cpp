@@ -40,11 +40,11 @@ static_assert(parsed("-5.2ld").letter == 'd' && parsed("-5.2ld").width == 5 &&
 static_assert(parsed("-5.2ld").flags == ZO_FLAG_MINUS && parsed("-5.2ld").valid == 1);
 static_assert(parsed("*.*s").width_from == ZO_COUNT_ARG &&
               parsed("*.*s").precision_from == ZO_COUNT_ARG &&
-              parsed("*.*s").takes == ZO_ARG_STRING);
+              parsed("*.*s").takes == ZO_TAKES_STRING);
 static_assert(parsed("p").conv == 'x' && parsed("p").flags == ZO_FLAG_SHARP &&
-              parsed("p").takes == ZO_ARG_POINTER);
-static_assert(parsed("U").takes == ZO_ARG_U64 && parsed("D").takes == ZO_ARG_INT);
-static_assert(parsed("%").valid == 0 && parsed("%").takes == ZO_ARG_NONE);
+              parsed("p").takes == ZO_TAKES_POINTER);
+static_assert(parsed("U").takes == ZO_TAKES_U64 && parsed("D").takes == ZO_TAKES_INT);
+static_assert(parsed("%").valid == 0 && parsed("%").takes == ZO_TAKES_NONE);
 static_assert(parsed("2147483648d").overflow == 1 && parsed("2147483647d").overflow == 0);
 static_assert(parsed("-5").letter == '\0' && parsed("-5").length == 2);
 static_assert(warnings_of("#d").count == 1 && warnings_of("#d").at[0].kind == ZO_WARN_FLAG_CONV &&
@@ -86,23 +86,23 @@ struct t_spec_case {
 // What the reader and the four checks make of each specification.
 // clang-format off
 const t_spec_case k_spec_cases[] = {
-    {"d",      "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_ARG_INT,     1, ""},
-    {"0- +x",  "0- +", ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'x', 'x', 1, ZO_ARG_U32,     5, "flag( ,x)flag(+,x)pair( ,+)pair(0,-)"},
-    {"lx",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'x', 'x', 1, ZO_ARG_U64,     2, ""},
-    {"12.3s",  "",     0,                            ZO_COUNT_WRITTEN, ZO_COUNT_WRITTEN, "",   's', 's', 1, ZO_ARG_STRING,  5, ""},
-    {".d",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_ARG_INT,     2, ""},
-    {"*d",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_ARG_INT,     2, ""},
-    {"hC",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'C', 'c', 1, ZO_ARG_CHAR,    2, ""},
-    {"hc",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  'c', 'c', 1, ZO_ARG_CHAR,    2, "mod(h,c)"},
-    {"lp",     "#",    ZO_FLAG_SHARP,                ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'p', 'x', 1, ZO_ARG_POINTER, 2, ""},
-    {"0.3d",   "0",    0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_ARG_INT,     4, ""},
-    {"#- 0+hs","#- 0+",ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  's', 's', 1, ZO_ARG_STRING,  7,
+    {"d",      "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_TAKES_INT,     1, ""},
+    {"0- +x",  "0- +", ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'x', 'x', 1, ZO_TAKES_U32,     5, "flag( ,x)flag(+,x)pair( ,+)pair(0,-)"},
+    {"lx",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'x', 'x', 1, ZO_TAKES_U64,     2, ""},
+    {"12.3s",  "",     0,                            ZO_COUNT_WRITTEN, ZO_COUNT_WRITTEN, "",   's', 's', 1, ZO_TAKES_STRING,  5, ""},
+    {".d",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_TAKES_INT,     2, ""},
+    {"*d",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   'd', 'd', 1, ZO_TAKES_INT,     2, ""},
+    {"hC",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'C', 'c', 1, ZO_TAKES_CHAR,    2, ""},
+    {"hc",     "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  'c', 'c', 1, ZO_TAKES_CHAR,    2, "mod(h,c)"},
+    {"lp",     "#",    ZO_FLAG_SHARP,                ZO_COUNT_NONE,    ZO_COUNT_NONE,    "l",  'p', 'x', 1, ZO_TAKES_POINTER, 2, ""},
+    {"0.3d",   "0",    0,                            ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "",   'd', 'd', 1, ZO_TAKES_INT,     4, ""},
+    {"#- 0+hs","#- 0+",ZO_FLAG_MINUS | ZO_FLAG_PLUS, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "h",  's', 's', 1, ZO_TAKES_STRING,  7,
      "mod(h,s)flag(#,s)flag( ,s)flag(0,s)flag(+,s)pair( ,+)pair(0,-)"},
-    {"*%",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   '%', '%', 0, ZO_ARG_NONE,    2, ""},
-    {"+ #q",   "+ #",  ZO_FLAG_PLUS | ZO_FLAG_SHARP, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'q', 'q', 0, ZO_ARG_NONE,    4, "pair( ,+)conv(q,q)"},
-    {"llld",   "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "ll", 'l', 'l', 0, ZO_ARG_NONE,    3, "conv(l,l)"},
+    {"*%",     "",     0,                            ZO_COUNT_ARG,     ZO_COUNT_NONE,    "",   '%', '%', 0, ZO_TAKES_NONE,    2, ""},
+    {"+ #q",   "+ #",  ZO_FLAG_PLUS | ZO_FLAG_SHARP, ZO_COUNT_NONE,    ZO_COUNT_NONE,    "",   'q', 'q', 0, ZO_TAKES_NONE,    4, "pair( ,+)conv(q,q)"},
+    {"llld",   "",     0,                            ZO_COUNT_NONE,    ZO_COUNT_NONE,    "ll", 'l', 'l', 0, ZO_TAKES_NONE,    3, "conv(l,l)"},
     {"#0 +.3hh","#0 +",ZO_FLAG_SHARP | ZO_FLAG_ZERO | ZO_FLAG_SPACE | ZO_FLAG_PLUS,
-                                                     ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "hh", '\0','\0',0, ZO_ARG_NONE,    8, ""},
+                                                     ZO_COUNT_NONE,    ZO_COUNT_WRITTEN, "hh", '\0','\0',0, ZO_TAKES_NONE,    8, ""},
 };
 // clang-format on
 
@@ -224,12 +224,12 @@ TEST(FmtSpec, ModifiersFoundByTheirText) {
     EXPECT_EQ(zo_spec_mod_at(""), nullptr);
     EXPECT_EQ(zo_spec_mod_named("lll"), nullptr);
     // What a row takes and refuses is in its row: only "l" on s and c.
-    for (const t_mod_rule &rule : g_mod_rules)
-        for (const t_conv_rule &row : g_conv_rules) {
-            bool refused = zo_spec_row_refuses_mod((int8_t)(&row - g_conv_rules), rule.text);
+    for (const t_mod_rule &mod : g_mod_rules)
+        for (const t_conv_rule &rule : g_conv_rules) {
+            bool refused = zo_spec_row_refuses_mod((int8_t)(&rule - g_conv_rules), mod.text);
             bool expected =
-                (row.letter == 's' || row.letter == 'c') && std::string(rule.text) != "l";
-            EXPECT_EQ(refused, expected) << row.letter << " " << rule.text;
+                (rule.letter == 's' || rule.letter == 'c') && std::string(mod.text) != "l";
+            EXPECT_EQ(refused, expected) << rule.letter << " " << mod.text;
         }
 }
 
