@@ -101,11 +101,7 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
     }
 }
 
-/* Inline wherever it is called: the compiler would keep a copy apart once
- * the library's one unit calls it often enough, and each piece would pay a
- * call. */
-__attribute__((always_inline)) static inline void zo_fmt_text_append(t_text *t, const char *s,
-                                                                     size_t n) {
+static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
     enum { ZO_SHORT_COPY = 16 };
     size_t fits = zo_fmt_text_reserve(t, n);
     if (fits > ZO_SHORT_COPY)
