@@ -78,10 +78,19 @@ static size_t zo_fmt_replay_least(const void *of) {
     return (size_t)zo_spec_least_after(at->field + 1, at->end);
 }
 
-/* The steps that are neither a literal nor a specification: tags, the '*'
- * values an emitted specification skips, and at run time warnings (which
- * the walk would not reach past a failure) and faults. */
-static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+/* A tag's code; a random colour takes its int. */
+static void zo_fmt_replay_tag(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+    size_t row = step->row;
+    if (step->kind == ZO_STEP_RANDOM)
+        row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
+    size_t len;
+    const char *code = zo_fmt_tag_row_code(row, &len);
+    zo_fmt_text_append(t, code, len);
+}
+
+/* The rare steps: the '*' values an emitted specification skips, and at run
+ * time warnings (which the walk would not reach past a failure) and faults. */
+static void zo_fmt_replay_rare(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
     switch (step->kind) {
     case ZO_STEP_SKIP:
         *args += step->a;
@@ -90,42 +99,41 @@ static void zo_fmt_replay_other(t_text *t, const t_plan_step *step, const t_fmt_
         if (!t->failed)
             zo_fmt_replay_warning(step);
         break;
-    case ZO_STEP_FAULT:
+    default:
         zo_fmt_text_fail(t);
         break;
-    default: {
-        size_t row = step->row;
-        if (step->kind == ZO_STEP_RANDOM)
-            row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
-        size_t len;
-        const char *code = zo_fmt_tag_row_code(row, &len);
-        zo_fmt_text_append(t, code, len);
-        break;
-    }
     }
 }
 
 /* A failed text takes nothing more, so the steps after a failure are
- * harmless and not worth a test on each one. Literals and specifications
- * first: they are most steps. */
+ * harmless and not worth a test on each one. One switch on the kind: the
+ * compiler lays the literal and specification cases out on the loop's path. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
     t_fmt_replay_at at = {steps, steps + count};
     t->ahead = t_text_ahead{zo_fmt_replay_least, &at};
     for (const t_plan_step *step = steps; step < steps + count; step++) {
-        if (step->kind == ZO_STEP_LITERAL) {
+        switch (step->kind) {
+        case ZO_STEP_LITERAL:
             zo_fmt_text_append(t, format + step->a, (size_t)step->b);
-        } else if (step->kind == ZO_STEP_SPEC) {
+            break;
+        case ZO_STEP_SPEC: {
             at.field = step;
             if (step->how & ZO_HOW_BARE) {
                 zo_fmt_replay_bare(t, step, *args++);
-                continue;
+                break;
             }
             t_fmt_spec s;
             zo_fmt_step_spec(&s, step, &args);
             zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
-        } else {
-            zo_fmt_replay_other(t, step, &args);
+            break;
+        }
+        default:
+            if (step->kind == ZO_STEP_TAG || step->kind == ZO_STEP_RANDOM)
+                zo_fmt_replay_tag(t, step, &args);
+            else
+                zo_fmt_replay_rare(t, step, &args);
+            break;
         }
     }
     t->ahead.least = 0;
@@ -141,18 +149,13 @@ struct t_fmt_planner : t_planner {};
  * plan takes a heap block of its own. */
 enum { ZO_PLAN_ROOM = 64 };
 
-/* The steps of a call: its own, or made now, as the C functions would take
- * its format, from its arguments' kinds. Null with EINVAL when they do not
- * match the format: nothing is read or written then. *block: a heap block
- * to release after the replay, or null. */
-static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_step *steps,
-                                            t_plan_step *room, uint32_t *count,
-                                            t_plan_step **block) {
-    *block = 0;
-    if (c->count != ZO_PLAN_TOO_LONG) {
-        *count = c->count;
-        return steps;
-    }
+/* The steps of a call planned now, as the C functions would take its
+ * format, from its arguments' kinds, into room or a heap block (*block, to
+ * release after the replay). Null with EINVAL when they do not match the
+ * format: nothing is read or written then. Out of line, so that a call
+ * planned while compiling goes straight to the replay. */
+__attribute__((noinline)) static const t_plan_step *
+zo_fmt_plan_now(const t_plan_call *c, t_plan_step *room, uint32_t *count, t_plan_step **block) {
     t_plan plan =
         zo_spec_plan_as<t_fmt_planner>(c->format, c->kinds, c->arg_count, room, ZO_PLAN_ROOM, 1);
     if (plan.verdict.problem != ZO_PROBLEM_NONE) {
@@ -170,19 +173,28 @@ static const t_plan_step *zo_fmt_call_steps(const t_plan_call *c, const t_plan_s
     return *block;
 }
 
-/* The call's steps replayed into t: 0, or -1 (EINVAL) when they could not
- * be made, t then untouched. */
-static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
-                       const t_fmt_arg *args) {
+/* A call planned at run time, replayed into t: 0, or -1 (EINVAL) when its
+ * steps could not be made, t then untouched. */
+__attribute__((noinline)) static int zo_fmt_play_now(t_text *t, const t_plan_call *c,
+                                                     const t_fmt_arg *args) {
     t_plan_step room[ZO_PLAN_ROOM];
-    t_plan_step *block;
+    t_plan_step *block = 0;
     uint32_t count;
-    const t_plan_step *played = zo_fmt_call_steps(c, steps, room, &count, &block);
+    const t_plan_step *played = zo_fmt_plan_now(c, room, &count, &block);
     if (!played)
         return -1;
     zo_fmt_replay(t, c->format, played, count, args);
     if (block)
         zo_memdel((void **)&block);
+    return 0;
+}
+
+/* The call's steps, its own or made now, replayed into t: 0, or -1. */
+static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
+                       const t_fmt_arg *args) {
+    if (c->count == ZO_PLAN_TOO_LONG)
+        return zo_fmt_play_now(t, c, args);
+    zo_fmt_replay(t, c->format, steps, c->count, args);
     return 0;
 }
 

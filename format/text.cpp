@@ -55,7 +55,7 @@ void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *fram
 }
 
 static int zo_fmt_text_on_heap(const t_text *t) {
-    return !t->fixed && !t->grow && t->data != t->local;
+    return t->data != t->local && !t->fixed && !t->grow;
 }
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes

@@ -78,13 +78,12 @@ zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8
         return;
     }
     zo_fmt_text_reserve_field(t, missing + len);
-    if (s->flags & ZO_FLAG_MINUS) {
-        zo_fmt_text_append(t, text, len);
+    bool left = (s->flags & ZO_FLAG_MINUS) != 0;
+    if (!left)
         zo_fmt_text_fill(t, ' ', missing);
-    } else {
+    zo_fmt_text_append(t, text, len);
+    if (left)
         zo_fmt_text_fill(t, ' ', missing);
-        zo_fmt_text_append(t, text, len);
-    }
 }
 
 #ifdef __cplusplus
