@@ -35,8 +35,11 @@ __attribute__((noinline)) int fuzz_with_args(const t_scan *scan, const t_arg_val
                 return fuzz_with_args(scan, values, i + 1, leaf, args..., v.u);
             case ARG_U64:
                 return fuzz_with_args(scan, values, i + 1, leaf, args..., v.u64);
+            // A string and a pointer travel as one type, a void pointer,
+            // which va_arg may read as a pointer to char: a fifth type would
+            // multiply the instances of every target by (5/4)^FUZZ_MAX_ARGS.
             case ARG_STR:
-                return fuzz_with_args(scan, values, i + 1, leaf, args..., v.s);
+                return fuzz_with_args(scan, values, i + 1, leaf, args..., (const void *)v.s);
             case ARG_PTR:
                 return fuzz_with_args(scan, values, i + 1, leaf, args..., v.p);
             case ARG_NONE:

@@ -262,6 +262,14 @@ static int call_list(t_vsnprintf f, char *buf, size_t size, const char *format, 
     return n;
 }
 
+/* One instance of the argument lists for every call of this target: which
+ * function, and into what, are values, not types. */
+static int call_with_args(const t_call *c, t_vsnprintf f, char *buf, size_t size) {
+    return fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
+        return call_list(f, buf, size, c->format, args...);
+    });
+}
+
 enum { UNWRITTEN = 0x5a, SLACK = 16 };
 
 static void fail(const t_call *c, size_t size, int zo_n, int libc_n, const char *zo_text,
@@ -284,12 +292,8 @@ static void compare_at(const t_call *c, size_t size, int null_buf) {
     char *zo_buf = (char *)malloc(size + SLACK), *libc_buf = (char *)malloc(size + SLACK);
     memset(zo_buf, UNWRITTEN, size + SLACK);
     memset(libc_buf, UNWRITTEN, size + SLACK);
-    int zo_n = fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
-        return call_list(zo_vsnprintf, null_buf ? 0 : zo_buf, size, c->format, args...);
-    });
-    int libc_n = fuzz_with_args(&c->scan, c->values, 0, [&](auto... args) {
-        return call_list(vsnprintf, null_buf ? 0 : libc_buf, size, c->format, args...);
-    });
+    int zo_n = call_with_args(c, zo_vsnprintf, null_buf ? 0 : zo_buf, size);
+    int libc_n = call_with_args(c, vsnprintf, null_buf ? 0 : libc_buf, size);
     if (zo_n != libc_n || memcmp(zo_buf, libc_buf, size + SLACK) != 0)
         fail(c, size, zo_n, libc_n, zo_buf, libc_buf);
     free(zo_buf);
@@ -307,9 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t_draw d = {0, data, size};
     t_call c;
     draw_call(&d, &c);
-    int len = fuzz_with_args(&c.scan, c.values, 0, [&](auto... args) {
-        return call_list(vsnprintf, 0, 0, c.format, args...);
-    });
+    int len = call_with_args(&c, vsnprintf, 0, 0);
     size_t sizes[] = {1, (size_t)len / 2, (size_t)len, (size_t)len + 1, 300};
     compare_at(&c, 0, 1);
     for (size_t s : sizes)
