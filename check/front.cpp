@@ -51,6 +51,16 @@ static t_check_main load_checker(void) {
 // launcher, runs the compiler itself. Under --warn a checker that cannot be
 // loaded, or a response file that cannot be read, never keeps the compiler
 // from running.
+#if defined(__SANITIZE_ADDRESS__)
+// In a build under the sanitizers: LeakSanitizer of this toolchain misreads
+// the dynamic TLS of a process that loaded the core and ran its threads
+// (glibc 2.36), and its tracer crashes at exit. Without the TLS as roots a
+// leak is only ever reported more, never less.
+extern "C" const char *__lsan_default_options() {
+    return "use_tls=0";
+}
+#endif
+
 int main(int argc, char **argv) {
     t_options o = {};
     std::string error;
