@@ -259,7 +259,9 @@ constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits
 /* The conversion rows, one list for g_conv_rules here and g_convs in the
  * engine, which are made from it in its order: ROW(letter, kind, digits,
  * flags, '#' form, modifiers, takes narrow, takes wide). Signed conversions
- * read an int whatever the modifier. */
+ * read an int whatever the modifier. A new row goes last: a checked C++
+ * call's plan names its rows by number, compiled into the caller and read
+ * by whichever library it runs with. */
 // clang-format off
 #define ZO_SPEC_CONV_ROWS(ROW)                                                                                                   \
     ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_TAKES_INT,    ZO_TAKES_INT)    \
@@ -385,7 +387,8 @@ constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code, int8_t pick)
 }
 
 /* The named tags, one list for g_tag_rules here and g_colors in the engine,
- * in its order: ROW(tag, code, place in the pick of {ran}). */
+ * in its order: ROW(tag, code, place in the pick of {ran}). A new tag goes
+ * last, as a new conversion row does, for the plans compiled into callers. */
 #define ZO_SPEC_COLOR_ROWS(ROW)                                                                    \
     ROW("{red}", "\033[31m", 0)                                                                    \
     ROW("{gre}", "\033[32m", 1)                                                                    \
