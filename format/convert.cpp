@@ -180,7 +180,7 @@ static void zo_fmt_write_char(t_text *t, const t_fmt_spec *s, const t_conv_rule 
     zo_fmt_field(t, c, c[0] ? 1 : 0, s, rule->alt);
 }
 
-/* Each value's writer over its argument (t_fmt_arg), by ZO_ARG_*: an int is
+/* Each value's writer over its argument (t_fmt_arg), by ZO_TAKES_*: an int is
  * the low 32 bits of u, and so is an unsigned one unless it is wide; a
  * pointer shows its low 32 bits unless it is wide too. */
 static void zo_fmt_arg_signed(t_text *t, const t_fmt_spec *s, const t_conv_rule *r, t_fmt_arg a) {
@@ -239,7 +239,7 @@ static constexpr t_fmt_writer_row g_fmt_writers[] = {
 #undef ZO_FMT_WRITER_ROW
 
 static_assert(zo_spec_keyed_rows(g_fmt_writers, &t_fmt_writer_row::takes, ZO_TAKES_POINTER + 1),
-              "g_fmt_writers is indexed by ZO_ARG_*");
+              "g_fmt_writers is indexed by ZO_TAKES_*");
 
 void zo_fmt_convert(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule, t_fmt_arg a) {
     g_fmt_writers[s->takes].from_arg(t, s, rule, a);

@@ -189,10 +189,11 @@ __attribute__((noinline)) static int zo_fmt_play_now(t_text *t, const t_plan_cal
     return 0;
 }
 
-/* The call's steps, its own or made now, replayed into t: 0, or -1. */
+/* The call's steps, its own or made now, replayed into t: 0, or -1. Steps
+ * made by other rows than this library's are made again from the format. */
 static int zo_fmt_play(t_text *t, const t_plan_call *c, const t_plan_step *steps,
                        const t_fmt_arg *args) {
-    if (c->count == ZO_PLAN_TOO_LONG)
+    if (c->count == ZO_PLAN_TOO_LONG || c->stamp != ZO_PLAN_STAMP)
         return zo_fmt_play_now(t, c, args);
     zo_fmt_replay(t, c->format, steps, c->count, args);
     return 0;
@@ -246,7 +247,7 @@ int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
 
 /* A plan given as its steps. */
 static t_plan_call zo_fmt_call_of(const char *format, uint32_t count) {
-    t_plan_call call = {format, count, 0, 0};
+    t_plan_call call = {format, count, 0, ZO_PLAN_STAMP, 0};
     return call;
 }
 

@@ -41,7 +41,7 @@ constexpr t_fmt_spec ZO_FMT_NO_FIELD = {};
 const t_conv *zo_fmt_entry_of(char conv);
 
 /* The one reader of an argument from a list, by what it is taken as
- * (ZO_ARG_*): every other reader of a list comes here. An int, a char and
+ * (ZO_TAKES_*): every other reader of a list comes here. An int, a char and
  * an unsigned int fill the low 32 bits of u; a pointer is read as one, so
  * it is its whole value wherever a pointer is wider than an unsigned int.
  * ZO_TAKES_NONE reads nothing. */

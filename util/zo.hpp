@@ -370,7 +370,7 @@ template <class... Args> class basic_format_string {
     template <class S>
     requires std::is_convertible_v<const S &, const char *>
     consteval basic_format_string(const S &format)
-        : call_{static_cast<const char *>(format), ZO_PLAN_TOO_LONG, sizeof...(Args),
+        : call_{static_cast<const char *>(format), ZO_PLAN_TOO_LONG, sizeof...(Args), ZO_PLAN_STAMP,
                 detail::g_kinds<Args...>} {
         if (call_.format != nullptr && detail::longer_than(call_.format, g_checked_max))
             format_is_too_long_to_check_while_compiling_use_zo_runtime();
@@ -380,7 +380,8 @@ template <class... Args> class basic_format_string {
         call_.count = plan.count;
     }
     basic_format_string(runtime_format format)
-        : call_{format.text, ZO_PLAN_TOO_LONG, sizeof...(Args), detail::g_kinds<Args...>} {}
+        : call_{format.text, ZO_PLAN_TOO_LONG, sizeof...(Args), ZO_PLAN_STAMP,
+                detail::g_kinds<Args...>} {}
     constexpr const char *get() const {
         return call_.format;
     }

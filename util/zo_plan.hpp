@@ -37,7 +37,7 @@ enum {
     ZO_STEP_FAULT /* a width or precision past INT_MAX fails the call, at run time */
 };
 
-/* The low bits of a step's how: ZO_ARG_*; above them, these. */
+/* The low bits of a step's how: ZO_TAKES_*; above them, these. */
 enum {
     ZO_HOW_VALUE = 7,
     ZO_HOW_WIDE = 8,
@@ -228,14 +228,59 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
     return zo_spec_plan_as(format, args, count, steps, capacity, 0);
 }
 
+/* What the numbers of a plan mean, hashed: the rows a replay reads by their
+ * number (a conversion's letter, kind, digits and '#' form; a tag's code and
+ * its place in the pick of {ran}) and the size of a step. A plan compiled
+ * into a caller carries the stamp of its headers; a library whose rows are
+ * other plans the call again from its format, so a program reads the same
+ * text from any library it runs with. ZO_PLAN_LAYOUT goes up with any change
+ * to what the fields of a step mean. */
+constexpr uint32_t ZO_PLAN_LAYOUT = 1;
+
+constexpr uint32_t zo_spec_stamp_add(uint32_t h, uint32_t value) {
+    for (int i = 0; i < 4; i++) {
+        h ^= (value >> (8 * i)) & 0xffu;
+        h *= 16777619u; /* FNV-1a */
+    }
+    return h;
+}
+
+constexpr uint32_t zo_spec_stamp_text(uint32_t h, const char *text) {
+    for (; *text; text++)
+        h = zo_spec_stamp_add(h, (unsigned char)*text);
+    return zo_spec_stamp_add(h, 0);
+}
+
+constexpr uint32_t zo_spec_plan_stamp() {
+    uint32_t h = zo_spec_stamp_add(2166136261u, ZO_PLAN_LAYOUT);
+    h = zo_spec_stamp_add(h, (uint32_t)sizeof(t_plan_step));
+    for (const t_conv_rule &rule : g_conv_rules) {
+        h = zo_spec_stamp_add(h, (unsigned char)rule.letter | (uint32_t)rule.kind << 8 |
+                                     (uint32_t)rule.alt << 16);
+        h = zo_spec_stamp_text(h, rule.digits);
+    }
+    for (const t_tag_rule &rule : g_tag_rules) {
+        h = zo_spec_stamp_text(h, rule.code);
+        h = zo_spec_stamp_add(h, (uint32_t)(rule.pick + 1) | (uint32_t)rule.takes_int << 8);
+    }
+    return h;
+}
+
+/* Sixteen bits, folded from the hash: it shares a word of t_plan_call with
+ * the count of arguments, so a call site stores no more for it. */
+constexpr uint16_t ZO_PLAN_STAMP =
+    (uint16_t)(zo_spec_plan_stamp() >> 16 ^ (zo_spec_plan_stamp() & 0xffffu));
+
 /* A call as zo.hpp hands it to the library, beside its steps: its format,
  * its count of steps (ZO_PLAN_TOO_LONG: none, the library plans it at run
  * time, on the stack or in a heap block, from the kinds of its arg_count
- * arguments), the kinds. */
+ * arguments), the kinds, and the stamp of the rows its steps were made by
+ * (ZO_PLAN_STAMP of the caller's headers). */
 typedef struct s_plan_call {
     const char *format;
     uint32_t count;
-    uint32_t arg_count;
+    uint16_t arg_count;
+    uint16_t stamp;
     const t_judge_arg *kinds;
 } t_plan_call;
 

@@ -78,7 +78,7 @@ typedef struct s_fmt_spec {
     uint8_t overflow;
     uint8_t width_from;
     uint8_t precision_from;
-    uint8_t takes; /* ZO_ARG_* */
+    uint8_t takes; /* ZO_TAKES_* */
     int8_t row;    /* row of g_conv_rules for conv, -1: none */
     int32_t width;
     int32_t precision;

@@ -242,7 +242,7 @@ typedef struct s_conv_rule {
     uint8_t accepts;    /* ZO_FLAG_* bits */
     uint8_t alt;        /* ZO_ALT_* */
     uint8_t mods;       /* bits of g_mod_rules rows, or ZO_MODS_ANY */
-    uint8_t takes[2];   /* ZO_ARG_*: [0] narrow, [1] wide */
+    uint8_t takes[2];   /* ZO_TAKES_*: [0] narrow, [1] wide */
 } t_conv_rule;
 
 constexpr uint8_t ZO_SIGN_FLAGS = ZO_FLAG_ZERO | ZO_FLAG_MINUS | ZO_FLAG_SPACE | ZO_FLAG_PLUS;
@@ -259,9 +259,9 @@ constexpr t_conv_rule zo_spec_conv(char letter, uint8_t kind, const char *digits
 /* The conversion rows, one list for g_conv_rules here and g_convs in the
  * engine, which are made from it in its order: ROW(letter, kind, digits,
  * flags, '#' form, modifiers, takes narrow, takes wide). Signed conversions
- * read an int whatever the modifier. A new row goes last: a checked C++
- * call's plan names its rows by number, compiled into the caller and read
- * by whichever library it runs with. */
+ * read an int whatever the modifier. A checked C++ call's plan names rows
+ * by number, compiled into the caller: ZO_PLAN_STAMP (zo_plan.hpp) is made
+ * from these rows, and a library of other rows plans such a call again. */
 // clang-format off
 #define ZO_SPEC_CONV_ROWS(ROW)                                                                                                   \
     ROW('d', ZO_KIND_SIGNED,   "0123456789",       ZO_SIGN_FLAGS,     ZO_ALT_NONE,   ZO_MODS_ANY,  ZO_TAKES_INT,    ZO_TAKES_INT)    \
@@ -387,8 +387,7 @@ constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code, int8_t pick)
 }
 
 /* The named tags, one list for g_tag_rules here and g_colors in the engine,
- * in its order: ROW(tag, code, place in the pick of {ran}). A new tag goes
- * last, as a new conversion row does, for the plans compiled into callers. */
+ * in its order: ROW(tag, code, place in the pick of {ran}). */
 #define ZO_SPEC_COLOR_ROWS(ROW)                                                                    \
     ROW("{red}", "\033[31m", 0)                                                                    \
     ROW("{gre}", "\033[32m", 1)                                                                    \

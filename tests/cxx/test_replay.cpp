@@ -39,12 +39,6 @@ void *operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-// This operator new takes its blocks from malloc, so free is the match; GCC
-// cannot see that once it inlines the pair and warns of a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 void operator delete(void *p) noexcept {
     std::free(p);
 }
@@ -52,9 +46,6 @@ void operator delete(void *p) noexcept {
 void operator delete(void *p, std::size_t) noexcept {
     std::free(p);
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -190,6 +181,29 @@ TEST(PlanReplay, MoreStepsThanTheCapacityArePlannedWhenCalled) {
     EXPECT_EQ(plan.count, ZO_PLAN_TOO_LONG);
     EXPECT_EQ(zo::format("{red}{gre}{yel}{blu}{eoc}%d", 5),
               "\033[31m\033[32m\033[33m\033[34m\033[0m5");
+}
+
+// A plan made by other rows than the library's (another version's headers)
+// is not replayed: its numbers name other rows, so the library plans the
+// call again from its format. Here the steps are wrong on purpose.
+TEST(PlanReplay, StepsOfOtherRowsArePlannedAgainFromTheFormat) {
+    const zo::format_string<int, const char *, unsigned> fmt("[%5d|%-4s|%#x]{red}");
+    t_plan_call call = fmt.call();
+    ASSERT_NE(call.count, ZO_PLAN_TOO_LONG);
+    std::vector<t_plan_step> scrambled(fmt.steps(), fmt.steps() + call.count);
+    for (t_plan_step &step : scrambled)
+        step.row = (uint8_t)(step.row + 1);
+    call.stamp = (uint16_t)(ZO_PLAN_STAMP + 1);
+    const t_fmt_arg args[] = {{(uint64_t)(uint32_t)-42}, {.s = "ab"}, {255}};
+    char buf[64];
+    int n = zo_plan_call_snprintf(buf, sizeof buf, &call, scrambled.data(), args);
+    EXPECT_EQ(std::string(buf, n > 0 ? (size_t)n : 0),
+              format_text("[%5d|%-4s|%#x]{red}", -42, "ab", 255u));
+    call.stamp = ZO_PLAN_STAMP;
+    n = zo_plan_call_snprintf(buf, sizeof buf, &call, scrambled.data(), args);
+    EXPECT_NE(std::string(buf, n > 0 ? (size_t)n : 0),
+              format_text("[%5d|%-4s|%#x]{red}", -42, "ab", 255u))
+        << "the scrambled steps are replayed as they stand under the library's own stamp";
 }
 
 // Checked literals, planned while compiling, through every C++ shape.
