@@ -55,9 +55,11 @@ static t_check_main load_checker(void) {
 // In a build under the sanitizers: LeakSanitizer of this toolchain misreads
 // the dynamic TLS of a process that loaded the core and ran its threads
 // (glibc 2.36), and its tracer crashes at exit. Without the TLS as roots a
-// leak is only ever reported more, never less.
+// leak is only ever reported more, never less; the blocks the TLS itself
+// holds are left out by LeakSanitizer's own suppression, whose count it
+// would otherwise print after every run.
 extern "C" const char *__lsan_default_options() {
-    return "use_tls=0";
+    return "use_tls=0:print_suppressions=0";
 }
 #endif
 
