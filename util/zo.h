@@ -45,11 +45,11 @@
 #if UINTPTR_MAX > 0xffffffffu
 #define ZO_PRIuPTR "lu"
 #define ZO_PRIxPTR "lx"
-#define ZO_PRIp "lp" /* a pointer's every bit */
+#define ZO_PRIp    "lp" /* a pointer's every bit */
 #else
 #define ZO_PRIuPTR "u"
 #define ZO_PRIxPTR "x"
-#define ZO_PRIp "p"
+#define ZO_PRIp    "p"
 #endif
 
 #ifdef __cplusplus

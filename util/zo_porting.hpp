@@ -119,8 +119,8 @@ constexpr bool zo_port_warning(const t_port_event &e) {
 }
 
 namespace zo::tables {
+// clang-format off
 inline constexpr t_port_rule g_port_rules[] = {
-    // clang-format off
     {"number-precision", zo_port_number_precision, ZO_PORT_NO_ARG, ZO_PORT_ALWAYS,
      "a precision adds no digits to a number (printf pads it with zeros, and prints nothing for a 0 at precision 0)",
      "pad with the 0 flag and a width instead"},
@@ -151,8 +151,8 @@ inline constexpr t_port_rule g_port_rules[] = {
     {"warning-line", zo_port_warning, ZO_PORT_NO_ARG, ZO_PORT_ALWAYS,
      "the specification draws a warning, a line on descriptor 1 before the text (printf prints none)",
      ""},
-    // clang-format on
 };
+// clang-format on
 } // namespace zo::tables
 using zo::tables::g_port_rules;
 
