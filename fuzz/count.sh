@@ -3,7 +3,7 @@
 # Runs the replay's differential on a counted number of generated cases, split
 # over parallel processes with seeds 1..jobs, and prints the total that
 # agreed and the time it took. Fails on the first difference (its report is
-# in the log). FUZZ_CHECK_KNOWN=1 runs the known faults too.
+# in the log).
 #   fuzz/count.sh [cases] [jobs]   (default: 1000000 cases, 4 jobs)
 # Builds in FUZZ_BUILD (build-fuzz), as fuzz/run.sh does.
 set -euo pipefail
