@@ -30,6 +30,9 @@ function(zo_compiled_differential target)
                        COMMAND ${target}_gen ${arg_CASES} ${seed} ${arg_PARTS} ${dir}
                        DEPENDS ${target}_gen ${arg_SEED_FILE}
                        COMMENT "Writing ${arg_CASES} cases of ZO_COMPILE's differential")
+    # Debug information of thousands of instances would take a third of
+    # their compile time, and nobody steps through them.
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -g0)
     add_executable(${target} ${ZO_FUZZ_DIR}/fuzz_compiled.cpp ${sources})
     set_target_properties(${target} PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON)
     target_include_directories(${target} PRIVATE ${ZO_FUZZ_DIR})
