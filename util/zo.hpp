@@ -12,11 +12,13 @@
 #include "zo_plan.hpp"
 #include "zo_replay.hpp"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -568,6 +570,247 @@ template <class... Args>
 
 #undef ZO_PLAN_ARGS
 
+// ---- The unrolled plan, opt in: ZO_COMPILE ------------------------------
+
+// A format whose text is in its type (ZO_COMPILE): its plan is made once per
+// format and argument types, held in static storage, and run as a straight
+// sequence of calls to the replay's own step functions.
+struct compiled_format_base {};
+
+template <class F>
+concept compiled_format = std::is_base_of_v<compiled_format_base, F>;
+
+namespace detail {
+
+// The steps of a compiled format, and for each the first argument it takes.
+template <std::uint32_t N> struct t_compiled_plan {
+    t_plan_step steps[N];
+    std::uint32_t first[N];
+    std::uint32_t count;
+};
+
+// What a step reads of the arguments.
+constexpr std::uint32_t step_takes(const t_plan_step &step) {
+    switch (step.kind) {
+    case ZO_STEP_SPEC:
+        return 1 + ((step.how & ZO_HOW_WIDTH_ARG) != 0) + ((step.how & ZO_HOW_PRECISION_ARG) != 0);
+    case ZO_STEP_RANDOM:
+        return 1;
+    case ZO_STEP_SKIP:
+        return static_cast<std::uint32_t>(step.a);
+    default:
+        return 0;
+    }
+}
+
+// Judges the call as the default form does, refusing it by the same names,
+// and counts its steps.
+template <class F, class... Args> constexpr std::uint32_t compiled_needed() {
+    const char *format = F::text();
+    if (format != nullptr && longer_than(format, g_checked_max))
+        format_is_too_long_to_check_while_compiling_use_zo_runtime();
+    t_plan_step none[1] = {};
+    t_plan plan = zo_spec_plan(format, g_kinds<Args...>, sizeof...(Args), none, 0);
+    refuse<Args...>(plan.verdict);
+    return plan.needed;
+}
+
+template <class F, class... Args>
+inline constexpr std::uint32_t g_compiled_needed = compiled_needed<F, Args...>();
+
+template <class F, class... Args> constexpr auto compile() {
+    constexpr std::uint32_t n = g_compiled_needed<F, Args...>;
+    t_compiled_plan<n ? n : 1> c = {};
+    c.count = zo_spec_plan(F::text(), g_kinds<Args...>, sizeof...(Args), c.steps, n).count;
+    std::uint32_t arg = 0;
+    for (std::uint32_t i = 0; i < n; i++) {
+        c.first[i] = arg;
+        arg += step_takes(c.steps[i]);
+    }
+    return c;
+}
+
+template <class F, class... Args> inline constexpr auto g_compiled = compile<F, Args...>();
+
+// An argument as the steps take it.
+template <class T> inline std::int32_t int_of(const T &value) {
+    return static_cast<std::int32_t>(erase(value).u);
+}
+
+// Step I of the plan P of format F: a compile-time constant, its arguments
+// read straight from the call's.
+template <class F, const auto &P, std::uint32_t I, class Vals>
+[[gnu::always_inline]] inline void run_step(t_text *t, t_plan_at *at, const Vals &vals) {
+    constexpr t_plan_step step = P.steps[I];
+    constexpr std::uint32_t k = P.first[I];
+    if constexpr (step.kind == ZO_STEP_LITERAL) {
+        zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+    } else if constexpr (step.kind == ZO_STEP_TAG) {
+        zo_plan_step_tag(t, &P.steps[I], 0);
+    } else if constexpr (step.kind == ZO_STEP_RANDOM) {
+        zo_plan_step_tag(t, &P.steps[I], int_of(std::get<k>(vals)));
+    } else if constexpr (step.kind == ZO_STEP_SPEC) {
+        at->field = &P.steps[I];
+        if constexpr ((step.how & ZO_HOW_BARE) != 0) {
+            zo_plan_step_bare(t, &P.steps[I], erase(std::get<k>(vals)));
+        } else {
+            constexpr bool width = (step.how & ZO_HOW_WIDTH_ARG) != 0;
+            constexpr bool precision = (step.how & ZO_HOW_PRECISION_ARG) != 0;
+            std::int32_t w = 0, p = 0;
+            if constexpr (width)
+                w = int_of(std::get<k>(vals));
+            if constexpr (precision)
+                p = int_of(std::get<k + width>(vals));
+            zo_plan_step_spec(t, &P.steps[I], w, p, erase(std::get<k + width + precision>(vals)));
+        }
+    } else {
+        // A skip reads nothing: the next step's first argument is past it.
+        // While compiling, no warning or fault reaches a plan.
+        static_assert(step.kind == ZO_STEP_SKIP, "a compiled plan holds no run-time step");
+    }
+}
+
+template <class F, const auto &P, class Vals, std::uint32_t... I>
+inline void run_steps(t_text *t, const Vals &vals, std::integer_sequence<std::uint32_t, I...>) {
+    t_plan_at at = {P.steps, P.steps + P.count};
+    t->ahead = t_text_ahead{t_plan_linked<ZO_PLAN_STAMP>::least, &at};
+    (run_step<F, P, I>(t, &at, vals), ...);
+    t->ahead.least = nullptr;
+}
+
+// The steps of F over the arguments as the C functions take them (C).
+template <class F, class... Args, class... C> inline void run(t_text *t, const C &...c) {
+    constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
+    run_steps<F, plan>(t, std::tuple<const C &...>(c...),
+                       std::make_integer_sequence<std::uint32_t, plan.count>{});
+}
+
+// The text into a std::string of exactly its length, as play_string does.
+template <class F, class... Args, class... C> std::string compiled_string(const C &...c) {
+    char frame[256];
+    std::string text;
+    t_text t;
+    zo_fmt_text_init_owned(&t, grow_string, &text, frame, sizeof frame);
+    run<F, Args...>(&t, c...);
+    int len = zo_fmt_text_length(&t);
+    if (len < 0)
+        return std::string();
+    std::size_t n = static_cast<std::size_t>(len);
+    if (text.empty())
+        return std::string(frame, n);
+    text.resize(n);
+    return text;
+}
+
+// At most limit characters into a char pointer, as zo_plan_call_store:
+// the text's length or -1, and in *stored the bytes stored.
+template <class F, class... Args, class... C>
+int compiled_store(char *out, std::size_t limit, std::size_t *stored, const C &...c) {
+    t_text t;
+    zo_fmt_text_init_unterminated(&t, out, limit);
+    run<F, Args...>(&t, c...);
+    int len = zo_fmt_text_length(&t);
+    if (len >= 0)
+        *stored = static_cast<std::size_t>(len) < limit ? static_cast<std::size_t>(len) : limit;
+    else
+        *stored = t.kept;
+    return len;
+}
+
+template <class F, class... Args, class OutputIt, class... C>
+std::pair<OutputIt, std::size_t> compiled_out(OutputIt out, std::size_t limit, const C &...c) {
+    if constexpr (std::is_same_v<OutputIt, char *>) {
+        std::size_t stored;
+        int len = compiled_store<F, Args...>(out, limit, &stored, c...);
+        return {out + stored, len < 0 ? 0 : static_cast<std::size_t>(len)};
+    } else {
+        std::string text = compiled_string<F, Args...>(c...);
+        return {copy_out(out, text.data(), text.size(), limit), text.size()};
+    }
+}
+
+template <class F, class... Args, class... C> int compiled_dprintf(int fd, const C &...c) {
+    t_text t;
+    zo_fmt_text_init(&t);
+    run<F, Args...>(&t, c...);
+    return zo_fmt_text_send(&t, fd);
+}
+
+template <class F, class... Args, class... C>
+int compiled_snprintf(char *buf, std::size_t size, const C &...c) {
+    if (!buf && size > 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    t_text t;
+    zo_fmt_text_init_fixed(&t, buf, size);
+    run<F, Args...>(&t, c...);
+    return zo_fmt_text_end_fixed(&t);
+}
+
+} // namespace detail
+
+// The arguments as the steps take them: held as for the C functions, the
+// copies of views living until the end of the caller's call.
+#define ZO_COMPILED_ARGS(args) zo::detail::passed_to_c(zo::detail::held_for_c(args))...
+
+// Each function of the default form, for a compiled format: the same
+// results, errno and refusals.
+template <compiled_format F, class... Args> [[gnu::noinline]] int print(F, Args &&...args) {
+    return detail::compiled_dprintf<F, Args...>(1, ZO_COMPILED_ARGS(args));
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] int dprint(int fd, F, Args &&...args) {
+    return detail::compiled_dprintf<F, Args...>(fd, ZO_COMPILED_ARGS(args));
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] std::string format(F, Args &&...args) {
+    return detail::compiled_string<F, Args...>(ZO_COMPILED_ARGS(args));
+}
+
+template <class OutputIt, compiled_format F, class... Args>
+[[gnu::noinline]] OutputIt format_to(OutputIt out, F, Args &&...args) {
+    const std::size_t all = static_cast<std::size_t>(-1);
+    return detail::compiled_out<F, Args...>(out, all, ZO_COMPILED_ARGS(args)).first;
+}
+
+template <class OutputIt, compiled_format F, class... Args>
+[[gnu::noinline]] format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n, F,
+                                                           Args &&...args) {
+    std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::pair<OutputIt, std::size_t> r =
+        detail::compiled_out<F, Args...>(out, limit, ZO_COMPILED_ARGS(args));
+    return {r.first, static_cast<std::ptrdiff_t>(r.second)};
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] std::size_t formatted_size(F, Args &&...args) {
+    std::size_t stored;
+    int len = detail::compiled_store<F, Args...>(nullptr, 0, &stored, ZO_COMPILED_ARGS(args));
+    return len < 0 ? 0 : static_cast<std::size_t>(len);
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size, F, Args &&...args) {
+    return detail::compiled_snprintf<F, Args...>(buf, size, ZO_COMPILED_ARGS(args));
+}
+
+#undef ZO_COMPILED_ARGS
+
 } // namespace zo
+
+// A format whose text is carried by its type: zo::print(ZO_COMPILE("%d\n"), 1)
+// runs its plan unrolled, each step a call written out while compiling.
+#define ZO_COMPILE(s)                                                                              \
+    ([] {                                                                                          \
+        struct t_zo_compiled : zo::compiled_format_base {                                          \
+            static constexpr const char *text() {                                                  \
+                return s;                                                                          \
+            }                                                                                      \
+        };                                                                                         \
+        return t_zo_compiled{};                                                                    \
+    }())
 
 #endif
