@@ -632,6 +632,12 @@ template <class F, class... Args> constexpr auto compile() {
 
 template <class F, class... Args> inline constexpr auto g_compiled = compile<F, Args...>();
 
+// The plan of a call, made (and so judged) before its arguments are held for
+// the C functions: a refused call stops at its named refusal first.
+#define ZO_COMPILED_JUDGED                                                                         \
+    [[maybe_unused]] constexpr const auto &plan =                                                  \
+        detail::g_compiled<F, std::remove_cvref_t<Args>...>
+
 // An argument as the steps take it.
 template <class T> inline std::int32_t int_of(const T &value) {
     return static_cast<std::int32_t>(erase(value).u);
@@ -686,6 +692,11 @@ template <class F, class... Args, class... C> inline void run(t_text *t, const C
 }
 
 // The text into a std::string of exactly its length, as play_string does.
+// GCC does not see the steps write the frame through the text.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <class F, class... Args, class... C> std::string compiled_string(const C &...c) {
     char frame[256];
     std::string text;
@@ -701,6 +712,9 @@ template <class F, class... Args, class... C> std::string compiled_string(const 
     text.resize(n);
     return text;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // At most limit characters into a char pointer, as zo_plan_call_store:
 // the text's length or -1, and in *stored the bytes stored.
@@ -757,21 +771,25 @@ int compiled_snprintf(char *buf, std::size_t size, const C &...c) {
 // Each function of the default form, for a compiled format: the same
 // results, errno and refusals.
 template <compiled_format F, class... Args> [[gnu::noinline]] int print(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     return detail::compiled_dprintf<F, Args...>(1, ZO_COMPILED_ARGS(args));
 }
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] int dprint(int fd, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     return detail::compiled_dprintf<F, Args...>(fd, ZO_COMPILED_ARGS(args));
 }
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] std::string format(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     return detail::compiled_string<F, Args...>(ZO_COMPILED_ARGS(args));
 }
 
 template <class OutputIt, compiled_format F, class... Args>
 [[gnu::noinline]] OutputIt format_to(OutputIt out, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     const std::size_t all = static_cast<std::size_t>(-1);
     return detail::compiled_out<F, Args...>(out, all, ZO_COMPILED_ARGS(args)).first;
 }
@@ -779,6 +797,7 @@ template <class OutputIt, compiled_format F, class... Args>
 template <class OutputIt, compiled_format F, class... Args>
 [[gnu::noinline]] format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n, F,
                                                            Args &&...args) {
+    ZO_COMPILED_JUDGED;
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
     std::pair<OutputIt, std::size_t> r =
         detail::compiled_out<F, Args...>(out, limit, ZO_COMPILED_ARGS(args));
@@ -787,6 +806,7 @@ template <class OutputIt, compiled_format F, class... Args>
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] std::size_t formatted_size(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     std::size_t stored;
     int len = detail::compiled_store<F, Args...>(nullptr, 0, &stored, ZO_COMPILED_ARGS(args));
     return len < 0 ? 0 : static_cast<std::size_t>(len);
@@ -794,10 +814,12 @@ template <compiled_format F, class... Args>
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
     return detail::compiled_snprintf<F, Args...>(buf, size, ZO_COMPILED_ARGS(args));
 }
 
 #undef ZO_COMPILED_ARGS
+#undef ZO_COMPILED_JUDGED
 
 } // namespace zo
 
