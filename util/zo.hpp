@@ -684,11 +684,26 @@ inline void run_steps(t_text *t, const Vals &vals, std::integer_sequence<std::ui
     t->ahead.least = nullptr;
 }
 
-// The steps of F over the arguments as the C functions take them (C).
-template <class F, class... Args, class... C> inline void run(t_text *t, const C &...c) {
-    constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
-    run_steps<F, plan>(t, std::tuple<const C &...>(c...),
-                       std::make_integer_sequence<std::uint32_t, plan.count>{});
+// The steps of one compiled format over its arguments (a tuple of them as
+// the C functions take them), the one thing each format has of its own: the
+// text around them is set up and finished by the functions below, which
+// every compiled call shares.
+using t_steps = void (*)(t_text *t, const void *vals);
+
+template <class F, const auto &P, class Vals> void steps_of(t_text *t, const void *vals) {
+    run_steps<F, P>(t, *static_cast<const Vals *>(vals),
+                    std::make_integer_sequence<std::uint32_t, P.count>{});
+}
+
+// The steps and arguments of a call of F.
+struct t_compiled_call {
+    t_steps steps;
+    const void *vals;
+};
+
+template <class F, class... Args, class Vals>
+inline t_compiled_call compiled_call(const Vals &vals) {
+    return {&steps_of<F, g_compiled<F, std::remove_cvref_t<Args>...>, Vals>, &vals};
 }
 
 // The text into a std::string of exactly its length, as play_string does.
@@ -697,12 +712,12 @@ template <class F, class... Args, class... C> inline void run(t_text *t, const C
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-template <class F, class... Args, class... C> std::string compiled_string(const C &...c) {
+[[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
     char frame[256];
     std::string text;
     t_text t;
     zo_fmt_text_init_owned(&t, grow_string, &text, frame, sizeof frame);
-    run<F, Args...>(&t, c...);
+    c.steps(&t, c.vals);
     int len = zo_fmt_text_length(&t);
     if (len < 0)
         return std::string();
@@ -718,11 +733,10 @@ template <class F, class... Args, class... C> std::string compiled_string(const 
 
 // At most limit characters into a char pointer, as zo_plan_call_store:
 // the text's length or -1, and in *stored the bytes stored.
-template <class F, class... Args, class... C>
-int compiled_store(char *out, std::size_t limit, std::size_t *stored, const C &...c) {
+inline int compiled_store(char *out, std::size_t limit, std::size_t *stored, t_compiled_call c) {
     t_text t;
     zo_fmt_text_init_unterminated(&t, out, limit);
-    run<F, Args...>(&t, c...);
+    c.steps(&t, c.vals);
     int len = zo_fmt_text_length(&t);
     if (len >= 0)
         *stored = static_cast<std::size_t>(len) < limit ? static_cast<std::size_t>(len) : limit;
@@ -731,67 +745,68 @@ int compiled_store(char *out, std::size_t limit, std::size_t *stored, const C &.
     return len;
 }
 
-template <class F, class... Args, class OutputIt, class... C>
-std::pair<OutputIt, std::size_t> compiled_out(OutputIt out, std::size_t limit, const C &...c) {
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> compiled_out(OutputIt out, std::size_t limit, t_compiled_call c) {
     if constexpr (std::is_same_v<OutputIt, char *>) {
         std::size_t stored;
-        int len = compiled_store<F, Args...>(out, limit, &stored, c...);
+        int len = compiled_store(out, limit, &stored, c);
         return {out + stored, len < 0 ? 0 : static_cast<std::size_t>(len)};
     } else {
-        std::string text = compiled_string<F, Args...>(c...);
+        std::string text = compiled_string(c);
         return {copy_out(out, text.data(), text.size(), limit), text.size()};
     }
 }
 
-template <class F, class... Args, class... C> int compiled_dprintf(int fd, const C &...c) {
+inline int compiled_dprintf(int fd, t_compiled_call c) {
     t_text t;
     zo_fmt_text_init(&t);
-    run<F, Args...>(&t, c...);
+    c.steps(&t, c.vals);
     return zo_fmt_text_send(&t, fd);
 }
 
-template <class F, class... Args, class... C>
-int compiled_snprintf(char *buf, std::size_t size, const C &...c) {
+inline int compiled_snprintf(char *buf, std::size_t size, t_compiled_call c) {
     if (!buf && size > 0) {
         errno = EINVAL;
         return -1;
     }
     t_text t;
     zo_fmt_text_init_fixed(&t, buf, size);
-    run<F, Args...>(&t, c...);
+    c.steps(&t, c.vals);
     return zo_fmt_text_end_fixed(&t);
 }
 
 } // namespace detail
 
-// The arguments as the steps take them: held as for the C functions, the
-// copies of views living until the end of the caller's call.
-#define ZO_COMPILED_ARGS(args) zo::detail::passed_to_c(zo::detail::held_for_c(args))...
+// The steps of F and the arguments as they take them: held as for the C
+// functions, the copies of views living until the end of the caller's call.
+#define ZO_COMPILED_CALL(args)                                                                     \
+    detail::compiled_call<F, Args...>(                                                             \
+        std::tuple(zo::detail::passed_to_c(zo::detail::held_for_c(args))...))
 
 // Each function of the default form, for a compiled format: the same
 // results, errno and refusals.
 template <compiled_format F, class... Args> [[gnu::noinline]] int print(F, Args &&...args) {
     ZO_COMPILED_JUDGED;
-    return detail::compiled_dprintf<F, Args...>(1, ZO_COMPILED_ARGS(args));
+    return detail::compiled_dprintf(1, ZO_COMPILED_CALL(args));
 }
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] int dprint(int fd, F, Args &&...args) {
     ZO_COMPILED_JUDGED;
-    return detail::compiled_dprintf<F, Args...>(fd, ZO_COMPILED_ARGS(args));
+    return detail::compiled_dprintf(fd, ZO_COMPILED_CALL(args));
 }
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] std::string format(F, Args &&...args) {
     ZO_COMPILED_JUDGED;
-    return detail::compiled_string<F, Args...>(ZO_COMPILED_ARGS(args));
+    return detail::compiled_string(ZO_COMPILED_CALL(args));
 }
 
 template <class OutputIt, compiled_format F, class... Args>
 [[gnu::noinline]] OutputIt format_to(OutputIt out, F, Args &&...args) {
     ZO_COMPILED_JUDGED;
     const std::size_t all = static_cast<std::size_t>(-1);
-    return detail::compiled_out<F, Args...>(out, all, ZO_COMPILED_ARGS(args)).first;
+    return detail::compiled_out(out, all, ZO_COMPILED_CALL(args)).first;
 }
 
 template <class OutputIt, compiled_format F, class... Args>
@@ -799,8 +814,7 @@ template <class OutputIt, compiled_format F, class... Args>
                                                            Args &&...args) {
     ZO_COMPILED_JUDGED;
     std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
-    std::pair<OutputIt, std::size_t> r =
-        detail::compiled_out<F, Args...>(out, limit, ZO_COMPILED_ARGS(args));
+    std::pair<OutputIt, std::size_t> r = detail::compiled_out(out, limit, ZO_COMPILED_CALL(args));
     return {r.first, static_cast<std::ptrdiff_t>(r.second)};
 }
 
@@ -808,17 +822,17 @@ template <compiled_format F, class... Args>
 [[gnu::noinline]] std::size_t formatted_size(F, Args &&...args) {
     ZO_COMPILED_JUDGED;
     std::size_t stored;
-    int len = detail::compiled_store<F, Args...>(nullptr, 0, &stored, ZO_COMPILED_ARGS(args));
+    int len = detail::compiled_store(nullptr, 0, &stored, ZO_COMPILED_CALL(args));
     return len < 0 ? 0 : static_cast<std::size_t>(len);
 }
 
 template <compiled_format F, class... Args>
 [[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size, F, Args &&...args) {
     ZO_COMPILED_JUDGED;
-    return detail::compiled_snprintf<F, Args...>(buf, size, ZO_COMPILED_ARGS(args));
+    return detail::compiled_snprintf(buf, size, ZO_COMPILED_CALL(args));
 }
 
-#undef ZO_COMPILED_ARGS
+#undef ZO_COMPILED_CALL
 #undef ZO_COMPILED_JUDGED
 
 } // namespace zo
