@@ -48,16 +48,18 @@ static void show_result(const char *label, const t_compiled_result &r) {
     show_bytes(label, r.text);
 }
 
-/* Counts one comparison, and a difference with its report. */
+/* Counts one comparison, and a difference with its report: what of form
+ * differs from what from gives (the C road, unless said). */
 static void expect(const t_case &k, const t_compiled_form &form, const char *what, long size,
-                   const t_compiled_result &want, const t_compiled_result &got) {
+                   const t_compiled_result &want, const t_compiled_result &got,
+                   const char *from = "the C road") {
     k.run->calls++;
     if (got.n == want.n && got.err == want.err && got.out == want.out && got.text == want.text)
         return;
     if (k.run->differences++ >= REPORTED_MAX)
         return;
-    fprintf(stderr, "fuzz_compiled: case %d (seed %llu): %s of %s differs from the C road", k.id,
-            g_compiled_seed, what, form.name);
+    fprintf(stderr, "fuzz_compiled: case %d (seed %llu): %s of %s differs from %s", k.id,
+            g_compiled_seed, what, form.name, from);
     if (size == NULL_BUFFER)
         fprintf(stderr, " (size 0, no buffer)");
     else if (size != 0 || strstr(what, "to_"))
@@ -166,8 +168,8 @@ void fuzz_compiled_check(t_compiled_run *run, int id, const char *format,
     for (int i = 0; i < SIZES; i++)
         if (sizes[i] >= 0 || sizes[i] == NULL_BUFFER)
             e.bounded[i] = call_into(c_road, CALL_FORMAT_TO_BUFFER, sizes[i]);
-    /* zo.hpp accepts only formats that draw no warning */
-    expect(k, c_road, "the warnings", 0, {0, 0, 0, ""}, {0, 0, 0, take(run)});
+    expect(k, c_road, "the warnings", 0, {0, 0, 0, ""}, {0, 0, 0, take(run)},
+           "none, for a format that zo.hpp accepts");
     e.written = c_road.call(c_road.self, CALL_DPRINT, nullptr, 0, run->sink);
     e.written.text = take(run);
     for (int i = 0; i < count; i++)

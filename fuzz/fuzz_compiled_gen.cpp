@@ -19,9 +19,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* More steps than a generated format can hold. */
-enum { STEPS_MAX = 4096 };
-
 /* Bounds the draws when few formats pass the check: far more than it takes. */
 enum { DRAWS_PER_CASE = 1000 };
 
@@ -93,7 +90,6 @@ static void put_arg(FILE *out, t_arg type, t_arg_value v) {
 /* The next format that zo.hpp accepts with its arguments, and its scan and
  * values; 0 when none came in the draws allowed. */
 static int next_case(t_draw *draw, char *format, t_scan *scan, t_arg_value *values) {
-    static t_plan_step steps[STEPS_MAX];
     uint8_t input[FUZZ_GEN_MAX];
     for (int tries = 0; tries < DRAWS_PER_CASE; tries++) {
         /* mostly formats that draw no warning, as the replay's count does */
@@ -106,8 +102,10 @@ static int next_case(t_draw *draw, char *format, t_scan *scan, t_arg_value *valu
         t_judge_arg kinds[FUZZ_MAX_ARGS + 1];
         for (int i = 0; i < scan->count; i++)
             kinds[i] = judge_arg(scan->types[i]);
-        t_plan plan = zo_spec_plan_as(format, kinds, (size_t)scan->count, steps, STEPS_MAX, 0);
-        if (plan.verdict.problem == ZO_PROBLEM_NONE && plan.count != ZO_PLAN_TOO_LONG)
+        /* the verdict alone: a plan of no room still judges the whole call */
+        t_plan_step none[1] = {};
+        t_plan plan = zo_spec_plan_as(format, kinds, (size_t)scan->count, none, 0, 0);
+        if (plan.verdict.problem == ZO_PROBLEM_NONE)
             return 1;
     }
     return 0;
