@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 extern const unsigned long long g_compiled_seed;
-extern const int g_compiled_cases;
+extern const int g_compiled_cases; /* formats */
+extern const int g_compiled_lists; /* argument lists of all of them */
 void fuzz_compiled_all(t_compiled_run *run);
 
 /* The first few differences in full; the count says the rest. */
@@ -158,7 +159,7 @@ static void check_form(const t_case &k, const t_compiled_form &form, const t_exp
 void fuzz_compiled_check(t_compiled_run *run, int id, const char *format,
                          const t_compiled_form &c_road, const t_compiled_form *forms, int count) {
     t_case k = {run, id, format};
-    run->cases++;
+    run->lists++;
     t_expected e;
     e.text = c_road.call(c_road.self, CALL_FORMAT, nullptr, 0, -1);
     long len = (long)e.text.text.size();
@@ -185,12 +186,12 @@ int main() {
     t_compiled_run run = {1, 0, 0, 0};
     fuzz_compiled_all(&run);
     fprintf(stderr,
-            "fuzz_compiled: seed %llu: %llu formats with ZO_COMPILE, %llu calls compared, %llu "
-            "differences\n",
-            g_compiled_seed, run.cases, run.calls, run.differences);
-    if (run.cases != (unsigned long long)g_compiled_cases) {
-        fprintf(stderr, "fuzz_compiled: %d cases were generated, %llu ran\n", g_compiled_cases,
-                run.cases);
+            "fuzz_compiled: seed %llu: %d formats with ZO_COMPILE, %llu argument lists, %llu "
+            "calls compared, %llu differences\n",
+            g_compiled_seed, g_compiled_cases, run.lists, run.calls, run.differences);
+    if (run.lists != (unsigned long long)g_compiled_lists) {
+        fprintf(stderr, "fuzz_compiled: %d argument lists were generated, %llu ran\n",
+                g_compiled_lists, run.lists);
         return 1;
     }
     return run.differences ? 1 : 0;

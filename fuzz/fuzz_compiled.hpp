@@ -20,8 +20,8 @@
 #include <type_traits>
 
 struct t_compiled_run {
-    int sink; // descriptor 1: the file that print, dprint and zo_dprintf write to
-    unsigned long long cases;
+    int sink;                 // descriptor 1: the file that print, dprint and zo_dprintf write to
+    unsigned long long lists; // argument lists checked, of all the formats
     unsigned long long calls;
     unsigned long long differences;
 };
