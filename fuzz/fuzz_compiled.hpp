@@ -16,6 +16,7 @@
 #include <iterator>
 #include <stdint.h>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -68,6 +69,16 @@ struct t_c_road {
     const char *format;
 };
 
+// An argument as the C road takes it: a view of a literal, as its text,
+// which the literal terminates.
+template <class T> const T &c_arg(const T &value) {
+    return value;
+}
+
+inline const char *c_arg(std::string_view view) {
+    return view.data();
+}
+
 template <class F, class... A>
 t_compiled_result compiled_call(const F &fmt, int which, char *buf, long size, int fd, A... a) {
     t_compiled_result r = {0, COMPILED_ERRNO_BEFORE, 0, ""};
@@ -77,18 +88,18 @@ t_compiled_result compiled_call(const F &fmt, int which, char *buf, long size, i
         char *text = nullptr;
         switch (which) {
         case CALL_FORMAT:
-            r.n = zo_asprintf(&text, fmt.format, a...);
+            r.n = zo_asprintf(&text, fmt.format, c_arg(a)...);
             r.err = errno;
             if (r.n >= 0 && text)
                 r.text.assign(text, static_cast<std::size_t>(r.n));
             zo_strdel(&text);
             break;
         case CALL_FORMAT_TO_BUFFER:
-            r.n = zo_snprintf(buf, room, fmt.format, a...);
+            r.n = zo_snprintf(buf, room, fmt.format, c_arg(a)...);
             r.err = errno;
             break;
         case CALL_DPRINT:
-            r.n = zo_dprintf(fd, fmt.format, a...);
+            r.n = zo_dprintf(fd, fmt.format, c_arg(a)...);
             r.err = errno;
             break;
         }

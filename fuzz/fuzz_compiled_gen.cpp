@@ -23,9 +23,11 @@
 enum { DRAWS_PER_CASE = 1000 };
 
 /* Argument lists per format: the one the format's seed byte picks and the
- * next ones, each position a different value of its pool. They share the
- * format's one type, so each costs the compiler little. */
-enum { ARGUMENT_LISTS = 3 };
+ * next ones, each position a different value of its pool. The first ones
+ * share the format's one type, so each costs the compiler little; the last
+ * passes its strings as std::string_view (null ones stay pointers), which
+ * zo.hpp copies into terminated text for the call. */
+enum { ARGUMENT_LISTS = 3, VIEW_LIST = ARGUMENT_LISTS - 1 };
 
 /* The kind zo.hpp gives the C++ type each argument is written as (see
  * put_arg): int, unsigned (widened), unsigned long long, const char *,
@@ -59,8 +61,9 @@ static void put_literal(FILE *out, const char *s) {
     fputc('"', out);
 }
 
-/* One argument as a C++ expression of exactly its type. */
-static void put_arg(FILE *out, t_arg type, t_arg_value v) {
+/* One argument as a C++ expression of exactly its type; view: a string as a
+ * std::string_view. */
+static void put_arg(FILE *out, t_arg type, t_arg_value v, bool view) {
     switch (type) {
     case ARG_INT:
     case ARG_COUNT:
@@ -80,8 +83,10 @@ static void put_arg(FILE *out, t_arg type, t_arg_value v) {
         if (!v.s) {
             fputs("(const char *)nullptr", out);
         } else {
-            fputs("(const char *)", out);
+            fputs(view ? "std::string_view(" : "(const char *)", out);
             put_literal(out, v.s);
+            if (view)
+                fputs(")", out);
         }
         break;
     case ARG_PTR:
@@ -167,7 +172,7 @@ static int write_part(const char *dir, int part, int parts, unsigned long long s
             put_literal(out, format);
             for (int i = 0; i < scan.count; i++) {
                 fputs(", ", out);
-                put_arg(out, scan.types[i], values[i]);
+                put_arg(out, scan.types[i], values[i], list == VIEW_LIST);
             }
             fputs(");\n", out);
         }
