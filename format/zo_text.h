@@ -70,6 +70,12 @@ static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
     return zo_fmt_text_make_room(t, n);
 }
 
+/* How many characters fit at data + len without the text moving: what
+ * zo_fmt_text_reserve grants at once. */
+static inline size_t zo_fmt_text_room(const t_text *t) {
+    return t->len + 1 < t->cap ? t->cap - t->len - 1 : 0;
+}
+
 /* zo_fmt_text_reserve for a field of the current specification: one that
  * takes a growing text past a megabyte first has the whole text measured
  * against INT_MAX (text.cpp), on the slow side only. Only a field's padding
@@ -108,6 +114,22 @@ static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
         memcpy(t->data + t->len, s, fits);
     else if (fits)
         zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
+    t->len += n;
+}
+
+/* zo_fmt_text_append of a run whose bytes [from, upto) are already in
+ * place, at data + len, stored while it was searched; they count only if
+ * the text did not move to make room for the rest. */
+static inline void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from,
+                                             size_t upto) {
+    char *place = t->data + t->len;
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (t->data + t->len != place || upto > fits)
+        from = upto = fits;
+    if (from)
+        memcpy(t->data + t->len, s, from);
+    if (fits > upto)
+        memcpy(t->data + t->len + upto, s + upto, fits - upto);
     t->len += n;
 }
 
