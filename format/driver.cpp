@@ -38,11 +38,9 @@ typedef struct s_fmt_run {
             *copy = t_spec_copy{text->data + text->len + into, room - into, into, 0, 0};
     }
     void literal(size_t offset, size_t length, const t_spec_copy *copy) {
-        if (copy->upto)
-            zo_fmt_text_append_stored(text, format + offset, length, copy->into + copy->from,
-                                      copy->into + copy->upto);
-        else
-            zo_fmt_text_append(text, format + offset, length);
+        size_t from = copy->upto ? copy->into + copy->from : 0;
+        size_t upto = copy->upto ? copy->into + copy->upto : 0;
+        zo_fmt_text_append_stored(text, format + offset, length, from, upto);
     }
     void tag(size_t, const t_fmt_tag &tag) {
         size_t len;

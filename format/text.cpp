@@ -147,6 +147,22 @@ size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     return zo_fmt_text_make_room(t, n);
 }
 
+/* zo_fmt_text_append of a long run whose bytes [from, upto) are already
+ * in place, at data + len, stored while it was searched (none when upto is
+ * 0); they count only if the text did not move to make room for the rest.
+ * Apart from the inline append: long runs are few, and each is long. */
+void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto) {
+    char *place = t->data + t->len;
+    size_t fits = zo_fmt_text_reserve(t, n);
+    if (t->data + t->len != place || upto > fits)
+        from = upto = fits;
+    if (from)
+        memcpy(t->data + t->len, s, from);
+    if (fits > upto)
+        memcpy(t->data + t->len + upto, s + upto, fits - upto);
+    t->len += n;
+}
+
 void zo_fmt_text_release(t_text *t) {
     if (zo_fmt_text_on_heap(t))
         free(t->data);

@@ -57,6 +57,7 @@ void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *fram
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
+void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto);
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
@@ -114,22 +115,6 @@ static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
         memcpy(t->data + t->len, s, fits);
     else if (fits)
         zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
-    t->len += n;
-}
-
-/* zo_fmt_text_append of a run whose bytes [from, upto) are already in
- * place, at data + len, stored while it was searched; they count only if
- * the text did not move to make room for the rest. */
-static inline void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from,
-                                             size_t upto) {
-    char *place = t->data + t->len;
-    size_t fits = zo_fmt_text_reserve(t, n);
-    if (t->data + t->len != place || upto > fits)
-        from = upto = fits;
-    if (from)
-        memcpy(t->data + t->len, s, from);
-    if (fits > upto)
-        memcpy(t->data + t->len + upto, s + upto, fits - upto);
     t->len += n;
 }
 
