@@ -152,9 +152,9 @@ size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
  * 0); they count only if the text did not move to make room for the rest.
  * Apart from the inline append: long runs are few, and each is long. */
 void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto) {
-    char *place = t->data + t->len;
+    const char *block = t->data; /* null for a buffer of size 0 */
     size_t fits = zo_fmt_text_reserve(t, n);
-    if (t->data + t->len != place || upto > fits)
+    if (t->data != block || upto > fits)
         from = upto = fits;
     if (from)
         memcpy(t->data + t->len, s, from);
