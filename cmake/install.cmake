@@ -28,7 +28,7 @@ install(TARGETS ${ZO_INSTALL_LIBS} EXPORT zoTargets
 install(EXPORT zoTargets NAMESPACE zo:: DESTINATION ${ZO_CMAKE_DIR})
 # The C++20 front end, the reader's headers it includes from beside itself
 # (zo_spec.hpp holds them all), and zo_spec.hpp under its first name.
-set(ZO_READER_HEADERS zo_rules.hpp zo_reader.hpp zo_walk.hpp zo_judge.hpp zo_plan.hpp zo_replay.hpp
+set(ZO_READER_HEADERS zo_rules.hpp zo_reader.hpp zo_walk.hpp zo_judge.hpp zo_plan.hpp zo_replay.hpp zo_text.h
                       zo_spec.hpp zo_spec.h)
 list(TRANSFORM ZO_READER_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/util/)
 install(FILES ${PROJECT_SOURCE_DIR}/util/zo.hpp ${ZO_READER_HEADERS}

@@ -12,7 +12,8 @@
 /* The fields of the record that the writers read, and nothing else: the
  * rest of it stays unset. A '*' value, or the written one; a precision from
  * '*' turns '0' off as the checks do, which ran before its value was known. */
-static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt_arg **args) {
+static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, int32_t width,
+                             int32_t precision) {
     s->row = (int8_t)step->row;
     s->conv = g_conv_rules[step->row].letter;
     s->flags = step->flags;
@@ -22,18 +23,29 @@ static void zo_fmt_step_spec(t_fmt_spec *s, const t_plan_step *step, const t_fmt
     s->precision = step->b;
     if (step->how & (ZO_HOW_WIDTH_ARG | ZO_HOW_PRECISION_ARG)) {
         if (step->how & ZO_HOW_WIDTH_ARG)
-            s->width = (int32_t)(*args)++->u;
+            s->width = width;
         if (step->how & ZO_HOW_PRECISION_ARG) {
-            s->precision = (int32_t)(*args)++->u;
+            s->precision = precision;
             if (zo_spec_precision_drops_zero(s))
                 s->flags &= (uint8_t)~ZO_FLAG_ZERO;
         }
     }
 }
 
+/* The step functions: inline in the loop below, and exported for zo.hpp's
+ * unrolled plans, which call them by their zo_plan_step_* names. */
+#define ZO_STEP __attribute__((always_inline)) static inline
+
+ZO_STEP void zo_fmt_step_full(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,
+                              t_fmt_arg a) {
+    t_fmt_spec s;
+    zo_fmt_step_spec(&s, step, width, precision);
+    zo_fmt_convert(t, &s, &g_conv_rules[step->row], a);
+}
+
 /* A specification with no field, through the walk's writers of a bare
  * number and of a string: the sign of d and i is all its flags can give. */
-static void zo_fmt_replay_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+ZO_STEP void zo_fmt_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
     case ZO_TAKES_STRING:
@@ -65,27 +77,33 @@ static void zo_fmt_replay_warning(const t_plan_step *step) {
     zo_fmt_say(&w);
 }
 
-/* Where a replay stands, for the text's look-ahead: the step being written
- * and the end of the plan. */
-typedef struct s_fmt_replay_at {
-    const t_plan_step *field;
-    const t_plan_step *end;
-} t_fmt_replay_at;
-
-/* The text's look-ahead: the least the steps after the field add. */
-static size_t zo_fmt_replay_least(const void *of) {
-    const t_fmt_replay_at *at = (const t_fmt_replay_at *)of;
+template <uint16_t Stamp> size_t zo::t_plan_linked<Stamp>::least(const void *of) {
+    const t_plan_at *at = (const t_plan_at *)of;
     return (size_t)zo_spec_least_after(at->field + 1, at->end);
 }
+template struct zo::t_plan_linked<ZO_PLAN_STAMP>;
 
-/* A tag's code; a random colour takes its int. */
-static void zo_fmt_replay_tag(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
+/* A tag's code; a random colour's is picked by its int. */
+ZO_STEP void zo_fmt_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
     size_t row = step->row;
     if (step->kind == ZO_STEP_RANDOM)
-        row = (size_t)zo_spec_random_row((int32_t)(*args)++->u);
+        row = (size_t)zo_spec_random_row(pick);
     size_t len;
     const char *code = zo_fmt_tag_row_code(row, &len);
     zo_fmt_text_append(t, code, len);
+}
+
+void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
+    zo_fmt_step_tag(t, step, pick);
+}
+
+void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+    zo_fmt_step_bare(t, step, a);
+}
+
+void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,
+                       t_fmt_arg a) {
+    zo_fmt_step_full(t, step, width, precision, a);
 }
 
 /* The rare steps: the '*' values an emitted specification skips, and at run
@@ -110,8 +128,8 @@ static void zo_fmt_replay_rare(t_text *t, const t_plan_step *step, const t_fmt_a
  * compiler lays the literal and specification cases out on the loop's path. */
 static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *steps, uint32_t count,
                           const t_fmt_arg *args) {
-    t_fmt_replay_at at = {steps, steps + count};
-    t->ahead = t_text_ahead{zo_fmt_replay_least, &at};
+    t_plan_at at = {steps, steps + count};
+    t->ahead = t_text_ahead{zo::t_plan_linked<ZO_PLAN_STAMP>::least, &at};
     for (const t_plan_step *step = steps; step < steps + count; step++) {
         switch (step->kind) {
         case ZO_STEP_LITERAL:
@@ -120,17 +138,24 @@ static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *step
         case ZO_STEP_SPEC: {
             at.field = step;
             if (step->how & ZO_HOW_BARE) {
-                zo_fmt_replay_bare(t, step, *args++);
+                zo_fmt_step_bare(t, step, *args++);
                 break;
             }
-            t_fmt_spec s;
-            zo_fmt_step_spec(&s, step, &args);
-            zo_fmt_convert(t, &s, &g_conv_rules[step->row], *args++);
+            int32_t width = 0, precision = 0;
+            if (step->how & (ZO_HOW_WIDTH_ARG | ZO_HOW_PRECISION_ARG)) {
+                if (step->how & ZO_HOW_WIDTH_ARG)
+                    width = (int32_t)args++->u;
+                if (step->how & ZO_HOW_PRECISION_ARG)
+                    precision = (int32_t)args++->u;
+            }
+            zo_fmt_step_full(t, step, width, precision, *args++);
             break;
         }
         default:
-            if (step->kind == ZO_STEP_TAG || step->kind == ZO_STEP_RANDOM)
-                zo_fmt_replay_tag(t, step, &args);
+            if (step->kind == ZO_STEP_TAG)
+                zo_fmt_step_tag(t, step, 0);
+            else if (step->kind == ZO_STEP_RANDOM)
+                zo_fmt_step_tag(t, step, (int32_t)args++->u);
             else
                 zo_fmt_replay_rare(t, step, &args);
             break;

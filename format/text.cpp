@@ -10,50 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-void zo_fmt_text_init(t_text *t) {
-    t->data = t->local;
-    t->len = 0;
-    t->cap = sizeof t->local;
-    t->failed = 0;
-    t->fixed = 0;
-    t->doomed = 0;
-    t->ahead.least = 0;
-    t->grow = 0;
-}
-
-/* The largest block a text takes: INT_MAX characters and a terminator. */
-static const size_t ZO_TEXT_CAP_MAX = (size_t)INT_MAX + 1;
-
-/* size may be 0, buf then null: everything is counted, nothing stored. */
-void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
-    t->data = buf;
-    t->len = 0;
-    t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
-    t->failed = 0;
-    t->fixed = ZO_TEXT_TERMINATED;
-    t->doomed = 0;
-    t->ahead.least = 0;
-    t->grow = 0;
-}
-
-/* At most size bytes into buf, and no terminator, not even for a failure:
- * the room kept for a terminator is one byte past them, never written. */
-void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size) {
-    zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
-    t->fixed = ZO_TEXT_UNTERMINATED;
-}
-
-/* A growing text that starts in the owner's frame (frame, size bytes) and
- * whose larger blocks its owner makes through grow: nothing of it is the
- * library's to release. */
-void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size) {
-    zo_fmt_text_init(t);
-    t->data = frame;
-    t->cap = size;
-    t->grow = grow;
-    t->owner = owner;
-}
-
 static int zo_fmt_text_on_heap(const t_text *t) {
     return t->data != t->local && !t->fixed && !t->grow;
 }
@@ -167,16 +123,6 @@ void zo_fmt_text_release(t_text *t) {
     if (zo_fmt_text_on_heap(t))
         free(t->data);
     t->data = t->local;
-}
-
-/* The one place the failure becomes errno: the length, or -1 with
- * EOVERFLOW. */
-int zo_fmt_text_length(const t_text *t) {
-    if (t->failed || t->doomed) {
-        errno = EOVERFLOW;
-        return -1;
-    }
-    return (int)t->len;
 }
 
 /* Hands the text to *ret as a heap string (the caller releases it with

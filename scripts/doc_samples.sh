@@ -21,7 +21,7 @@ export LC_ALL=C.UTF-8
 # The headers as an install lays them out, and the three lines of cxx.md.
 refusal_unit() {
     mkdir -p "$work/include"
-    cp "$top"/util/zo.h "$top"/util/*.hpp "$work/include/"
+    cp "$top"/util/zo.h "$top"/util/zo_text.h "$top"/util/*.hpp "$work/include/"
     cat >"$work/report.cpp" <<'CPP'
 #include <vector>
 #include <zo.hpp>

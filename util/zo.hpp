@@ -12,11 +12,13 @@
 #include "zo_plan.hpp"
 #include "zo_replay.hpp"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -568,6 +570,283 @@ template <class... Args>
 
 #undef ZO_PLAN_ARGS
 
+// ---- The unrolled plan, opt in: ZO_COMPILE ------------------------------
+
+// A format whose text is in its type (ZO_COMPILE): its plan is made once per
+// format and argument types, held in static storage, and run as a straight
+// sequence of calls to the replay's own step functions.
+struct compiled_format_base {};
+
+template <class F>
+concept compiled_format = std::is_base_of_v<compiled_format_base, F>;
+
+namespace detail {
+
+// The steps of a compiled format, and for each the first argument it takes.
+template <std::uint32_t N> struct t_compiled_plan {
+    t_plan_step steps[N];
+    std::uint32_t first[N];
+    std::uint32_t count;
+};
+
+// What a step reads of the arguments.
+constexpr std::uint32_t step_takes(const t_plan_step &step) {
+    switch (step.kind) {
+    case ZO_STEP_SPEC:
+        return 1 + ((step.how & ZO_HOW_WIDTH_ARG) != 0) + ((step.how & ZO_HOW_PRECISION_ARG) != 0);
+    case ZO_STEP_RANDOM:
+        return 1;
+    case ZO_STEP_SKIP:
+        return static_cast<std::uint32_t>(step.a);
+    default:
+        return 0;
+    }
+}
+
+// Judges the call as the default form does, refusing it by the same names,
+// and counts its steps.
+template <class F, class... Args> constexpr std::uint32_t compiled_needed() {
+    const char *format = F::text();
+    if (format != nullptr && longer_than(format, g_checked_max))
+        format_is_too_long_to_check_while_compiling_use_zo_runtime();
+    t_plan_step none[1] = {};
+    t_plan plan = zo_spec_plan(format, g_kinds<Args...>, sizeof...(Args), none, 0);
+    refuse<Args...>(plan.verdict);
+    return plan.needed;
+}
+
+template <class F, class... Args>
+inline constexpr std::uint32_t g_compiled_needed = compiled_needed<F, Args...>();
+
+template <class F, class... Args> constexpr auto compile() {
+    constexpr std::uint32_t n = g_compiled_needed<F, Args...>;
+    t_compiled_plan<n ? n : 1> c = {};
+    c.count = zo_spec_plan(F::text(), g_kinds<Args...>, sizeof...(Args), c.steps, n).count;
+    std::uint32_t arg = 0;
+    for (std::uint32_t i = 0; i < n; i++) {
+        c.first[i] = arg;
+        arg += step_takes(c.steps[i]);
+    }
+    return c;
+}
+
+template <class F, class... Args> inline constexpr auto g_compiled = compile<F, Args...>();
+
+// The plan of a call, made (and so judged) before its arguments are held for
+// the C functions: a refused call stops at its named refusal first.
+#define ZO_COMPILED_JUDGED                                                                         \
+    [[maybe_unused]] constexpr const auto &plan =                                                  \
+        detail::g_compiled<F, std::remove_cvref_t<Args>...>
+
+// An argument as the steps take it.
+template <class T> inline std::int32_t int_of(const T &value) {
+    return static_cast<std::int32_t>(erase(value).u);
+}
+
+// Step I of the plan P of format F: a compile-time constant, its arguments
+// read straight from the call's.
+template <class F, const auto &P, std::uint32_t I, class Vals>
+[[gnu::always_inline]] inline void run_step(t_text *t, t_plan_at *at, const Vals &vals) {
+    constexpr t_plan_step step = P.steps[I];
+    constexpr std::uint32_t k = P.first[I];
+    if constexpr (step.kind == ZO_STEP_LITERAL) {
+        zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+    } else if constexpr (step.kind == ZO_STEP_TAG) {
+        zo_plan_step_tag(t, &P.steps[I], 0);
+    } else if constexpr (step.kind == ZO_STEP_RANDOM) {
+        zo_plan_step_tag(t, &P.steps[I], int_of(std::get<k>(vals)));
+    } else if constexpr (step.kind == ZO_STEP_SPEC) {
+        at->field = &P.steps[I];
+        if constexpr ((step.how & ZO_HOW_BARE) != 0) {
+            zo_plan_step_bare(t, &P.steps[I], erase(std::get<k>(vals)));
+        } else {
+            constexpr bool width = (step.how & ZO_HOW_WIDTH_ARG) != 0;
+            constexpr bool precision = (step.how & ZO_HOW_PRECISION_ARG) != 0;
+            std::int32_t w = 0, p = 0;
+            if constexpr (width)
+                w = int_of(std::get<k>(vals));
+            if constexpr (precision)
+                p = int_of(std::get<k + width>(vals));
+            zo_plan_step_spec(t, &P.steps[I], w, p, erase(std::get<k + width + precision>(vals)));
+        }
+    } else {
+        // A skip reads nothing: the next step's first argument is past it.
+        // While compiling, no warning or fault reaches a plan.
+        static_assert(step.kind == ZO_STEP_SKIP, "a compiled plan holds no run-time step");
+    }
+}
+
+template <class F, const auto &P, class Vals, std::uint32_t... I>
+inline void run_steps(t_text *t, const Vals &vals, std::integer_sequence<std::uint32_t, I...>) {
+    t_plan_at at = {P.steps, P.steps + P.count};
+    t->ahead = t_text_ahead{t_plan_linked<ZO_PLAN_STAMP>::least, &at};
+    (run_step<F, P, I>(t, &at, vals), ...);
+    t->ahead.least = nullptr;
+}
+
+// The steps of one compiled format over its arguments (a tuple of them as
+// the C functions take them), the one thing each format has of its own: the
+// text around them is set up and finished by the functions below, which
+// every compiled call shares.
+using t_steps = void (*)(t_text *t, const void *vals);
+
+template <class F, const auto &P, class Vals> void steps_of(t_text *t, const void *vals) {
+    run_steps<F, P>(t, *static_cast<const Vals *>(vals),
+                    std::make_integer_sequence<std::uint32_t, P.count>{});
+}
+
+// The steps and arguments of a call of F.
+struct t_compiled_call {
+    t_steps steps;
+    const void *vals;
+};
+
+template <class F, class... Args, class Vals>
+inline t_compiled_call compiled_call(const Vals &vals) {
+    return {&steps_of<F, g_compiled<F, std::remove_cvref_t<Args>...>, Vals>, &vals};
+}
+
+// The text into a std::string of exactly its length, as play_string does.
+// GCC does not see the steps write the frame through the text.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+[[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
+    char frame[256];
+    std::string text;
+    t_text t;
+    zo_fmt_text_init_owned(&t, grow_string, &text, frame, sizeof frame);
+    c.steps(&t, c.vals);
+    int len = zo_fmt_text_length(&t);
+    if (len < 0)
+        return std::string();
+    std::size_t n = static_cast<std::size_t>(len);
+    if (text.empty())
+        return std::string(frame, n);
+    text.resize(n);
+    return text;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+// At most limit characters into a char pointer, as zo_plan_call_store:
+// the text's length or -1, and in *stored the bytes stored.
+inline int compiled_store(char *out, std::size_t limit, std::size_t *stored, t_compiled_call c) {
+    t_text t;
+    zo_fmt_text_init_unterminated(&t, out, limit);
+    c.steps(&t, c.vals);
+    int len = zo_fmt_text_length(&t);
+    if (len >= 0)
+        *stored = static_cast<std::size_t>(len) < limit ? static_cast<std::size_t>(len) : limit;
+    else
+        *stored = t.kept;
+    return len;
+}
+
+template <class OutputIt>
+std::pair<OutputIt, std::size_t> compiled_out(OutputIt out, std::size_t limit, t_compiled_call c) {
+    if constexpr (std::is_same_v<OutputIt, char *>) {
+        std::size_t stored;
+        int len = compiled_store(out, limit, &stored, c);
+        return {out + stored, len < 0 ? 0 : static_cast<std::size_t>(len)};
+    } else {
+        std::string text = compiled_string(c);
+        return {copy_out(out, text.data(), text.size(), limit), text.size()};
+    }
+}
+
+inline int compiled_dprintf(int fd, t_compiled_call c) {
+    t_text t;
+    zo_fmt_text_init(&t);
+    c.steps(&t, c.vals);
+    return zo_fmt_text_send(&t, fd);
+}
+
+inline int compiled_snprintf(char *buf, std::size_t size, t_compiled_call c) {
+    if (!buf && size > 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    t_text t;
+    zo_fmt_text_init_fixed(&t, buf, size);
+    c.steps(&t, c.vals);
+    return zo_fmt_text_end_fixed(&t);
+}
+
+} // namespace detail
+
+// The steps of F and the arguments as they take them: held as for the C
+// functions, the copies of views living until the end of the caller's call.
+#define ZO_COMPILED_CALL(args)                                                                     \
+    detail::compiled_call<F, Args...>(                                                             \
+        std::tuple(zo::detail::passed_to_c(zo::detail::held_for_c(args))...))
+
+// Each function of the default form, for a compiled format: the same
+// results, errno and refusals.
+template <compiled_format F, class... Args> [[gnu::noinline]] int print(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    return detail::compiled_dprintf(1, ZO_COMPILED_CALL(args));
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] int dprint(int fd, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    return detail::compiled_dprintf(fd, ZO_COMPILED_CALL(args));
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] std::string format(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    return detail::compiled_string(ZO_COMPILED_CALL(args));
+}
+
+template <class OutputIt, compiled_format F, class... Args>
+[[gnu::noinline]] OutputIt format_to(OutputIt out, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    const std::size_t all = static_cast<std::size_t>(-1);
+    return detail::compiled_out(out, all, ZO_COMPILED_CALL(args)).first;
+}
+
+template <class OutputIt, compiled_format F, class... Args>
+[[gnu::noinline]] format_to_n_result<OutputIt> format_to_n(OutputIt out, std::ptrdiff_t n, F,
+                                                           Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    std::size_t limit = n > 0 ? static_cast<std::size_t>(n) : 0;
+    std::pair<OutputIt, std::size_t> r = detail::compiled_out(out, limit, ZO_COMPILED_CALL(args));
+    return {r.first, static_cast<std::ptrdiff_t>(r.second)};
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] std::size_t formatted_size(F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    std::size_t stored;
+    int len = detail::compiled_store(nullptr, 0, &stored, ZO_COMPILED_CALL(args));
+    return len < 0 ? 0 : static_cast<std::size_t>(len);
+}
+
+template <compiled_format F, class... Args>
+[[gnu::noinline]] int format_to_buffer(char *buf, std::size_t size, F, Args &&...args) {
+    ZO_COMPILED_JUDGED;
+    return detail::compiled_snprintf(buf, size, ZO_COMPILED_CALL(args));
+}
+
+#undef ZO_COMPILED_CALL
+#undef ZO_COMPILED_JUDGED
+
 } // namespace zo
+
+// A format whose text is carried by its type: zo::print(ZO_COMPILE("%d\n"), 1)
+// runs its plan unrolled, each step a call written out while compiling.
+#define ZO_COMPILE(s)                                                                              \
+    ([] {                                                                                          \
+        struct t_zo_compiled : zo::compiled_format_base {                                          \
+            static constexpr const char *text() {                                                  \
+                return s;                                                                          \
+            }                                                                                      \
+        };                                                                                         \
+        return t_zo_compiled{};                                                                    \
+    }())
 
 #endif

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "zo_judge.hpp"
+#include "zo_text.h"
 
 /* ---- A plan: a format read once, kept as steps ------------------------- */
 
@@ -230,12 +231,15 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
 
 /* What the numbers of a plan mean, hashed: the rows a replay reads by their
  * number (a conversion's letter, kind, digits and '#' form; a tag's code and
- * its place in the pick of {ran}) and the size of a step. A plan compiled
- * into a caller carries the stamp of its headers; a library whose rows are
- * other plans the call again from its format, so a program reads the same
- * text from any library it runs with. ZO_PLAN_LAYOUT goes up with any change
- * to what the fields of a step mean. */
-constexpr uint32_t ZO_PLAN_LAYOUT = 1;
+ * its place in the pick of {ran}), the size of a step and the layout of the
+ * text (t_text) that an unrolled plan sets up itself. A plan compiled into a
+ * caller carries the stamp of its headers; a library whose rows are other
+ * plans the call again from its format, so a program reads the same text
+ * from any library it runs with; an unrolled plan names the stamp in the
+ * one library function it takes the address of (zo::t_plan_linked), so it
+ * links only with a library of the same stamp. ZO_PLAN_LAYOUT goes up with
+ * any change to what the fields of a step or a text mean. */
+constexpr uint32_t ZO_PLAN_LAYOUT = 2;
 
 constexpr uint32_t zo_spec_stamp_add(uint32_t h, uint32_t value) {
     for (int i = 0; i < 4; i++) {
@@ -254,6 +258,16 @@ constexpr uint32_t zo_spec_stamp_text(uint32_t h, const char *text) {
 constexpr uint32_t zo_spec_plan_stamp() {
     uint32_t h = zo_spec_stamp_add(2166136261u, ZO_PLAN_LAYOUT);
     h = zo_spec_stamp_add(h, (uint32_t)sizeof(t_plan_step));
+    const uint32_t text_layout[] = {
+        (uint32_t)sizeof(t_text),          (uint32_t)offsetof(t_text, data),
+        (uint32_t)offsetof(t_text, len),   (uint32_t)offsetof(t_text, cap),
+        (uint32_t)offsetof(t_text, kept),  (uint32_t)offsetof(t_text, failed),
+        (uint32_t)offsetof(t_text, fixed), (uint32_t)offsetof(t_text, doomed),
+        (uint32_t)offsetof(t_text, ahead), (uint32_t)offsetof(t_text, grow),
+        (uint32_t)offsetof(t_text, owner), (uint32_t)offsetof(t_text, local),
+    };
+    for (uint32_t value : text_layout)
+        h = zo_spec_stamp_add(h, value);
     for (const t_conv_rule &rule : g_conv_rules) {
         h = zo_spec_stamp_add(h, (unsigned char)rule.letter | (uint32_t)rule.kind << 8 |
                                      (uint32_t)rule.alt << 16);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-/* The replays of a plan, defined in the library (format/plan.cpp) and
- * called from zo.hpp. */
+/* The replays of a plan and the steps they are made of, defined in the
+ * library (format/plan.cpp) and called from zo.hpp: the loop over a plan's
+ * steps, and zo.hpp's unrolled plans, call the same step functions. */
 #ifndef ZO_REPLAY_HPP
 #define ZO_REPLAY_HPP
 
@@ -8,6 +9,7 @@
 #include <stdint.h>
 
 #include "zo_plan.hpp"
+#include "zo_text.h"
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
  * owner keeps, and returns the block (zo_plan_call_grow); null when owner
@@ -40,6 +42,16 @@ int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *ste
 int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
                       const t_plan_call *call, const t_plan_step *steps, const t_fmt_arg *args);
 
+/* The steps, one call each: what a replay does for a tag (pick: the int
+ * of {ran}), a bare specification (its argument) and any other valid one
+ * (its '*' values, read when its how says it takes them, and its argument).
+ * A literal is zo_fmt_text_append of its run of the format, and a skip
+ * reads nothing. */
+void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick);
+void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a);
+void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,
+                       t_fmt_arg a);
+
 /* The same over a plan given as its steps. */
 int zo_plan_snprintf(char *buf, size_t size, const char *format, const t_plan_step *steps,
                      uint32_t count, const t_fmt_arg *args);
@@ -51,5 +63,22 @@ int zo_plan_dprintf(int fd, const char *format, const t_plan_step *steps, uint32
 #ifdef __cplusplus
 }
 #endif
+
+/* Where a replay stands, for the text's look-ahead (t_text_ahead): the step
+ * being written and the end of the plan. */
+typedef struct s_plan_at {
+    const t_plan_step *field;
+    const t_plan_step *end;
+} t_plan_at;
+
+namespace zo {
+/* The text's look-ahead over a t_plan_at: the least the steps after the
+ * field add. One instance, in the library, of its own stamp: a program whose
+ * headers hash otherwise (other rows, another text) fails to link. */
+template <uint16_t Stamp> struct __attribute__((visibility("default"))) t_plan_linked {
+    static size_t least(const void *at);
+};
+extern template struct t_plan_linked<ZO_PLAN_STAMP>;
+} // namespace zo
 
 #endif

@@ -108,7 +108,7 @@ check_layout() {
     local f
     local files=("$includedir/zo.h" "$includedir/zo.hpp" "$includedir/zo_spec.h" "$includedir/zo_spec.hpp"
                  "$includedir/zo_rules.hpp" "$includedir/zo_reader.hpp" "$includedir/zo_walk.hpp"
-                 "$includedir/zo_judge.hpp" "$includedir/zo_plan.hpp" "$includedir/zo_replay.hpp"
+                 "$includedir/zo_judge.hpp" "$includedir/zo_plan.hpp" "$includedir/zo_replay.hpp" "$includedir/zo_text.h"
                  "$libdir/libzo.a" "$libdir/pkgconfig/zo.pc"
                  "$libdir/cmake/zo/zoConfig.cmake" "$libdir/cmake/zo/zoConfigVersion.cmake"
                  "$libdir/cmake/zo/zoTargets.cmake" "$mandir/man3/zo_printf.3"
@@ -195,7 +195,7 @@ check_cxx20() {
     # shellcheck disable=SC2086 # the flags are words by design
     for compiler in "${compilers[@]}"; do
         for header in zo_spec.hpp zo_spec.h zo_rules.hpp zo_reader.hpp zo_walk.hpp zo_judge.hpp \
-            zo_plan.hpp zo_replay.hpp; do
+            zo_plan.hpp zo_replay.hpp zo_text.h; do
             echo "#include <$header>" | "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
                 -x c++ - $cflags || fail "$header is not C++17 for $compiler"
         done
@@ -257,10 +257,17 @@ declared_names() {
         "$includedir/zo.h" | sed 's/^[^(]*[ *]\(zo_[a-z_]*\)(.*/\1/' | sort
 }
 
-# What a binary of the library may show: zo.h's functions and the replays of
-# a plan that zo.hpp's calls reach (declared in zo_replay.hpp).
+# What a binary of the library may show: zo.h's functions, the replays of a
+# plan and their steps that zo.hpp's calls reach (declared in zo_replay.hpp),
+# what its unrolled plans call of the text (zo_text.h), and the look-ahead
+# named after the stamp of the rows (zo::t_plan_linked, its stamp left out).
 shown_names() {
-    { declared_names; sed -n 's/^int \(zo_plan_[a-z_]*\)(.*/\1/p' "$includedir/zo_replay.hpp"; } | sort
+    {
+        declared_names
+        sed -n 's/^[a-z_]* \(zo_plan_[a-z_]*\)(.*/\1/p' "$includedir/zo_replay.hpp"
+        sed -n 's/^[a-z_]* \(zo_fmt_text_[a-z_]*\)(.*/\1/p' "$includedir/zo_text.h"
+        echo zo::t_plan_linked::least
+    } | sort
 }
 
 # man -w finds a page for every function of zo.h, and man opens the page
@@ -342,7 +349,8 @@ check_example() {
 # The names a binary's dynamic symbol table defines in zo's own namespace,
 # and any C++ name: exactly what zo.h declares is expected.
 exported_names() {
-    nm -D --defined-only "$1" | awk '$3 ~ /^(zo_|g_|t_|_Z)/ { print $3 }' | sort
+    nm -D --defined-only "$1" | awk '$3 ~ /^(zo_|g_|t_|_Z)/ { print $3 }' |
+        sed 's/^_ZN2zo13t_plan_linkedILt[0-9]*EE5leastEPKv$/zo::t_plan_linked::least/' | sort
 }
 
 # The archive, built position-independent, links into a shared object of the

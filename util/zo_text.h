@@ -1,11 +1,15 @@
 /* SPDX-License-Identifier: MIT */
 /* The text of one formatting call (t_text), the accumulator behind every
- * entry point and replay: the functions that append to it are inline here,
- * since they run for every piece of every call; the rest is in text.cpp,
- * but for zo_fmt_text_send, which writes it to a descriptor (entry.cpp). */
+ * entry point and replay. Installed: zo.hpp's unrolled plans keep a text of
+ * their own, so its layout is shared by this header and the library (and
+ * hashed into ZO_PLAN_STAMP). What runs for every piece of every call, the
+ * appends and the set-up, is inline here; the rest is in text.cpp, but for
+ * zo_fmt_text_send, which writes it to a descriptor (entry.cpp). */
 #ifndef ZO_TEXT_H
 #define ZO_TEXT_H
 
+#include <errno.h>
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -47,17 +51,79 @@ typedef struct s_text {
     char local[256];
 } t_text;
 
-void zo_fmt_text_init(t_text *t);
 /* A fixed text as snprintf keeps it, or as std::format_to_n does. */
 enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 
-void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size);
-void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size);
-void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame, size_t size);
+/* The largest block a text takes: INT_MAX characters and a terminator. */
+#define ZO_TEXT_CAP_MAX ((size_t)INT_MAX + 1)
+
+/* Called from zo.hpp's unrolled plans too, so seen beyond the library
+ * even when it is built with hidden visibility. */
+#pragma GCC visibility push(default)
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
+int zo_fmt_text_finish(t_text *t, char **ret);
+int zo_fmt_text_end_fixed(t_text *t);
+int zo_fmt_text_send(t_text *t, int fd);
+void zo_fmt_text_release(t_text *t);
+#pragma GCC visibility pop
+
+/* The library's own: the driver's append of a long run (text.cpp). */
 void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto);
+
+/* A growing text, in local until it outgrows it. */
+static inline void zo_fmt_text_init(t_text *t) {
+    t->data = t->local;
+    t->len = 0;
+    t->cap = sizeof t->local;
+    t->failed = 0;
+    t->fixed = 0;
+    t->doomed = 0;
+    t->ahead.least = 0;
+    t->grow = 0;
+}
+
+/* size may be 0, buf then null: everything is counted, nothing stored. */
+static inline void zo_fmt_text_init_fixed(t_text *t, char *buf, size_t size) {
+    t->data = buf;
+    t->len = 0;
+    t->cap = size < ZO_TEXT_CAP_MAX ? size : ZO_TEXT_CAP_MAX;
+    t->failed = 0;
+    t->fixed = ZO_TEXT_TERMINATED;
+    t->doomed = 0;
+    t->ahead.least = 0;
+    t->grow = 0;
+}
+
+/* At most size bytes into buf, and no terminator, not even for a failure:
+ * the room kept for a terminator is one byte past them, never written. */
+static inline void zo_fmt_text_init_unterminated(t_text *t, char *buf, size_t size) {
+    zo_fmt_text_init_fixed(t, buf, size < ZO_TEXT_CAP_MAX ? size + 1 : size);
+    t->fixed = ZO_TEXT_UNTERMINATED;
+}
+
+/* A growing text that starts in the owner's frame (frame, size bytes) and
+ * whose larger blocks its owner makes through grow: nothing of it is the
+ * library's to release. */
+static inline void zo_fmt_text_init_owned(t_text *t, t_text_grow grow, void *owner, char *frame,
+                                          size_t size) {
+    zo_fmt_text_init(t);
+    t->data = frame;
+    t->cap = size;
+    t->grow = grow;
+    t->owner = owner;
+}
+
+/* The one place the failure becomes errno: the length, or -1 with
+ * EOVERFLOW. */
+static inline int zo_fmt_text_length(const t_text *t) {
+    if (t->failed || t->doomed) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    return (int)t->len;
+}
 
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
@@ -111,6 +177,8 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
 static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
     enum { ZO_SHORT_COPY = 16 };
     size_t fits = zo_fmt_text_reserve(t, n);
+    if (fits > n)
+        __builtin_unreachable(); /* and a copy of a constant length stays in bounds */
     if (fits > ZO_SHORT_COPY)
         memcpy(t->data + t->len, s, fits);
     else if (fits)
@@ -130,12 +198,6 @@ static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
         memset(t->data + t->len, c, fits);
     t->len += n;
 }
-
-int zo_fmt_text_length(const t_text *t);
-int zo_fmt_text_finish(t_text *t, char **ret);
-int zo_fmt_text_end_fixed(t_text *t);
-int zo_fmt_text_send(t_text *t, int fd);
-void zo_fmt_text_release(t_text *t);
 
 #ifdef __cplusplus
 }
