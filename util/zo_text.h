@@ -69,9 +69,6 @@ int zo_fmt_text_send(t_text *t, int fd);
 void zo_fmt_text_release(t_text *t);
 #pragma GCC visibility pop
 
-/* The library's own: the driver's append of a long run (text.cpp). */
-void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto);
-
 /* A growing text, in local until it outgrows it. */
 static inline void zo_fmt_text_init(t_text *t) {
     t->data = t->local;
