@@ -103,20 +103,15 @@ size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     return zo_fmt_text_make_room(t, n);
 }
 
-/* zo_fmt_text_append of a long run whose bytes [from, upto) are already
- * in place, at data + len, stored while it was searched (none when upto is
- * 0); they count only if the text did not move to make room for the rest.
- * Apart from the inline append: long runs are few, and each is long. */
+/* zo_fmt_text_append of a long run whose bytes [from, upto) the search
+ * already stored in place, inside zo_fmt_text_room: they are counted as
+ * they are, before the rest may make a growing text move (which takes them
+ * along, as it takes the whole text so far). Apart from the inline append:
+ * long runs are few, and each is long. */
 void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto) {
-    const char *block = t->data; /* null for a buffer of size 0 */
-    size_t fits = zo_fmt_text_reserve(t, n);
-    if (t->data != block || upto > fits)
-        from = upto = fits;
-    if (from)
-        memcpy(t->data + t->len, s, from);
-    if (fits > upto)
-        memcpy(t->data + t->len + upto, s + upto, fits - upto);
-    t->len += n;
+    zo_fmt_text_append(t, s, from);
+    t->len += upto - from;
+    zo_fmt_text_append(t, s + upto, n - upto);
 }
 
 void zo_fmt_text_release(t_text *t) {

@@ -248,12 +248,12 @@ zo_spec_run_end_vector(const char *s, t_spec_copy *copy) {
     size_t halves = copy && copy->room > head ? (copy->room - head) / ZO_HALF : 0;
     const char *fitted = first + halves * ZO_HALF;
     char *to = halves ? copy->to + head : nullptr;
-    for (half = first; half < fitted; half += ZO_HALF) {
+    for (half = first; half < fitted; half += ZO_HALF, to += ZO_HALF) {
         t_spec_half bytes = *(const t_spec_half *)half;
         uint32_t stops = (uint32_t)__builtin_ia32_pmovmskb256(zo_spec_half_hits(bytes));
         if (stops && (end = zo_spec_half_run_end(half, stops)))
             break;
-        __builtin_memcpy(to + (half - first), &bytes, ZO_HALF);
+        __builtin_memcpy(to, &bytes, ZO_HALF);
     }
     if (half > first) {
         copy->from = head;
