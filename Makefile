@@ -76,8 +76,9 @@ demo:
 	cmake --build $(BUILD) -j $(JOBS) --target zo_libs server client
 	@bash scripts/demo.sh $(BUILD)/bin
 
-# The summary on the terminal; the raw rows, full tables, chart data and SVG
-# charts in $(BENCH_OUT).
+# The summary on the terminal, then the peak heap and the compile cost of
+# checked calls; the raw rows, full tables, chart data and SVG charts in
+# $(BENCH_OUT).
 BENCH_OUT = $(BUILD)/bench-results
 bench:
 	@$(NEEDS) bench
@@ -88,6 +89,8 @@ bench:
 	@$(BUILD)/bin/zo_bench --zo_out=$(BENCH_OUT)
 	@$(BUILD)/bin/zo_heap >$(BENCH_OUT)/zo_heap.txt; status=$$?; tail -n 1 $(BENCH_OUT)/zo_heap.txt; \
 	    echo "peak heap per workload: $(BENCH_OUT)/zo_heap.txt"; exit $$status
+	@echo; bash bench/callsites.sh >$(BENCH_OUT)/callsites.txt; status=$$?; \
+	    cat $(BENCH_OUT)/callsites.txt; exit $$status
 	@bash bench/charts.sh $(BENCH_OUT)
 
 bench-server:

@@ -11,9 +11,19 @@
 #include <vector>
 
 // The C roads with a format read at run time first, then the C++ calls whose
-// format is a constant: zo.hpp's, checked while compiling, and {fmt}'s
-// FMT_COMPILE. A row leaves a library's call null where it has none.
-enum t_lib { LIB_ZO, LIB_LIBC, LIB_FMT, LIB_STB, LIB_ZO_HPP, LIB_FMT_COMPILED, LIB_COUNT };
+// format is a constant: zo.hpp's, checked while compiling, in its default
+// form and with ZO_COMPILE (the format a type, its plan run unrolled), and
+// {fmt}'s FMT_COMPILE. A row leaves a library's call null where it has none.
+enum t_lib {
+    LIB_ZO,
+    LIB_LIBC,
+    LIB_FMT,
+    LIB_STB,
+    LIB_ZO_HPP,
+    LIB_ZO_COMPILED,
+    LIB_FMT_COMPILED,
+    LIB_COUNT
+};
 
 // The caller's buffer of the bounded rows (zo_snprintf and its peers): 256
 // bytes, or for a row whose text is longer, a buffer that holds it.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The peers whose format is a constant of the call: zo.hpp's calls, checked
 // while compiling (zo::format, zo::format_to_n into a char buffer,
-// zo::dprint), and {fmt}'s compiled formats (fmt::format and fmt::format_to
-// into a char buffer with FMT_COMPILE). They join the rows that have such a format.
+// zo::dprint), in the default form and with ZO_COMPILE, and {fmt}'s compiled
+// formats (fmt::format and fmt::format_to into a char buffer with
+// FMT_COMPILE). They join the rows that have such a format.
 #include "bench.h"
 #include "bench_kinds.h"
 
@@ -18,8 +19,10 @@
 // A compiled call: the library's way (Way) with the row's formats (F).
 template <class Way, class F> struct t_on {};
 struct t_zo_hpp {};
+struct t_zo_compiled {};
 struct t_fmt_compiled {};
 struct t_zo_hpp_bounded {};
+struct t_zo_compiled_bounded {};
 struct t_fmt_compiled_bounded {};
 
 static void keep_text(std::string *keep, const std::string &s) {
@@ -34,6 +37,11 @@ static void emit(t_on<t_zo_hpp, F>, const t_row *, std::string *keep, A... a) {
 }
 
 template <class F, class... A>
+static void emit(t_on<t_zo_compiled, F>, const t_row *, std::string *keep, A... a) {
+    keep_text(keep, zo::format(ZO_COMPILE(F::zo), a...));
+}
+
+template <class F, class... A>
 static void emit(t_on<t_fmt_compiled, F>, const t_row *, std::string *keep, A... a) {
     keep_text(keep, fmt::format(FMT_COMPILE(F::fmt), a...));
 }
@@ -43,6 +51,14 @@ template <class F, class... A>
 static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *r, std::string *keep, A... a) {
     char buf[BENCH_BUFFER_LONG];
     auto end = zo::format_to_n(buf, r->buffer - 1, F::zo, a...);
+    *end.out = '\0';
+    bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
+}
+
+template <class F, class... A>
+static void emit(t_on<t_zo_compiled_bounded, F>, const t_row *r, std::string *keep, A... a) {
+    char buf[BENCH_BUFFER_LONG];
+    auto end = zo::format_to_n(buf, r->buffer - 1, ZO_COMPILE(F::zo), a...);
     *end.out = '\0';
     bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
 }
@@ -63,6 +79,11 @@ static void emit_fd(t_on<t_zo_hpp, F>, int fd, const t_row *, A... a) {
 }
 
 template <class F, class... A>
+static void emit_fd(t_on<t_zo_compiled, F>, int fd, const t_row *, A... a) {
+    zo::dprint(fd, ZO_COMPILE(F::zo), a...);
+}
+
+template <class F, class... A>
 static void emit_fd(t_on<t_fmt_compiled, F>, int fd, const t_row *, A... a) {
     fmt::memory_buffer text;
     fmt::format_to(std::back_inserter(text), FMT_COMPILE(F::fmt), a...);
@@ -73,17 +94,20 @@ static void emit_fd(t_on<t_fmt_compiled, F>, int fd, const t_row *, A... a) {
 // the bounded ones where its text fits the buffer.
 struct t_compiled_row {
     const char *name;
-    t_call call[2];    // zo.hpp, fmt compiled
-    t_call bounded[2]; // the same into the buffer; null: none
+    t_call call[3];    // zo.hpp, zo.hpp with ZO_COMPILE, fmt compiled
+    t_call bounded[3]; // the same into the buffer; null: none
 };
 
 #define CALLS(kind, F)                                                                             \
-    { kind<t_on<t_zo_hpp, F>>, kind<t_on<t_fmt_compiled, F>> }
+    { kind<t_on<t_zo_hpp, F>>, kind<t_on<t_zo_compiled, F>>, kind<t_on<t_fmt_compiled, F>> }
 #define BOUNDED(kind, F)                                                                           \
-    { kind<t_on<t_zo_hpp_bounded, F>>, kind<t_on<t_fmt_compiled_bounded, F>> }
+    {                                                                                              \
+        kind<t_on<t_zo_hpp_bounded, F>>, kind<t_on<t_zo_compiled_bounded, F>>,                     \
+            kind<t_on<t_fmt_compiled_bounded, F>>                                                  \
+    }
 
 #define NO_BOUNDED                                                                                 \
-    { nullptr, nullptr }
+    { nullptr, nullptr, nullptr }
 
 // clang-format aligns rows made of macros badly.
 // clang-format off
@@ -102,11 +126,11 @@ static const t_compiled_row g_compiled_rows[] = {
 // clang-format on
 
 void bench_add_compiled(t_row *row) {
-    static const t_lib libs[] = {LIB_ZO_HPP, LIB_FMT_COMPILED};
+    static const t_lib libs[] = {LIB_ZO_HPP, LIB_ZO_COMPILED, LIB_FMT_COMPILED};
     for (const t_compiled_row &compiled : g_compiled_rows) {
         if (row->name != compiled.name)
             continue;
-        for (int i = 0; i < 2; i++) {
+        for (size_t i = 0; i < sizeof libs / sizeof libs[0]; i++) {
             row->call[libs[i]] = compiled.call[i];
             row->bounded[libs[i]] = compiled.bounded[i];
         }

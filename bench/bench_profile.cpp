@@ -2,8 +2,9 @@
 // zo_profile: one workload of zo_bench run a given number of times by one
 // library, for a profiler; callgrind counts the instructions of each call:
 //   valgrind --tool=callgrind build/bin/zo_profile int_mix zo 100000
-// Libraries: zo libc fmt stb zo.hpp fmt.comp, or zo_snprintf snprintf
-// format_to_n stbsp_snprintf zo::format_to_n fmt.comp_to for the bounded calls.
+// Libraries: zo libc fmt stb zo.hpp zo.comp fmt.comp, or zo_snprintf snprintf
+// format_to_n stbsp_snprintf zo::format_to_n zo.comp_to_n fmt.comp_to for the
+// bounded calls.
 // The workload is checked first, as in zo_bench. `zo_profile --check` checks
 // every workload and exits (make test runs it).
 #include "bench.h"

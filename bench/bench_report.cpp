@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <stdarg.h>
@@ -205,14 +206,28 @@ static void put_ratio_target(std::ostream &out, const t_ratios &r, const t_row *
         put_verdict(out, what, row->name.c_str(), ratio, limit);
 }
 
-// Ahead of a peer on every row that has the call: the worst ratio of lib
-// over peer decides.
+// The best of several ways over a peer on one row: the lowest ratio of the
+// libs that ran there, negative when none did.
+static double best_ratio(const t_ratios &r, const t_row &row, const char *const *names,
+                         std::initializer_list<int> libs, int peer) {
+    double best = -1;
+    for (int lib : libs) {
+        double ratio = paired_ratio(r, row, names, lib, peer);
+        if (ratio >= 0 && (best < 0 || ratio < best))
+            best = ratio;
+    }
+    return best;
+}
+
+// Ahead of a peer on every row that has the call: the worst row decides, and
+// on each row the best of libs (zo's forms of one call) counts.
 static void put_ahead_target(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows,
-                             const char *const *names, int lib, int peer, const char *what) {
+                             const char *const *names, std::initializer_list<int> libs, int peer,
+                             const char *what) {
     double worst = -1;
     const t_row *where = nullptr;
     for (const t_row &row : rows) {
-        double ratio = paired_ratio(r, row, names, lib, peer);
+        double ratio = best_ratio(r, row, names, libs, peer);
         if (ratio > worst) {
             worst = ratio;
             where = &row;
@@ -243,19 +258,20 @@ static void put_targets(std::ostream &out, const t_medians &m, const t_ratios &r
     for (const char *name : {"log_line", "int_mix"})
         put_ratio_target(out, r, find_row(rows, name), g_bounded_names, LIB_LIBC, 0.45,
                          "zo_snprintf/snprintf");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_FMT, "zo/fmt");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO, LIB_STB, "zo/stb");
-    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_FMT, "zo_snprintf/format_to_n");
-    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO, LIB_STB, "zo_snprintf/stbsp_snprintf");
+    put_ahead_target(out, r, rows, g_lib_names, {LIB_ZO}, LIB_FMT, "zo/fmt");
+    put_ahead_target(out, r, rows, g_lib_names, {LIB_ZO}, LIB_STB, "zo/stb");
+    put_ahead_target(out, r, rows, g_bounded_names, {LIB_ZO}, LIB_FMT, "zo_snprintf/format_to_n");
+    put_ahead_target(out, r, rows, g_bounded_names, {LIB_ZO}, LIB_STB,
+                     "zo_snprintf/stbsp_snprintf");
     put_ratio_target(out, r, find_row(rows, "literal_4K"), g_bounded_names, LIB_LIBC, 1.0,
                      "zo_snprintf/snprintf");
     put_median_target(out, m, find_row(rows, "brace_1M"), 2.0, "zo_asprintf/asprintf");
     put_growth(out, m, rows, "brace_100K", "brace_1M", 10.24 * 1.25);
-    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
-                     "zo::format/fmt::format(FMT_COMPILE)");
-    put_ahead_target(out, r, rows, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED,
-                     "zo::format_to_n/fmt::format_to(FMT_COMPILE)");
-    put_ahead_target(out, r, rows, g_lib_names, LIB_ZO_HPP, LIB_FMT, "zo::format/fmt::format");
+    put_ahead_target(out, r, rows, g_lib_names, {LIB_ZO_HPP, LIB_ZO_COMPILED}, LIB_FMT_COMPILED,
+                     "zo::format/fmt::format(FMT_COMPILE), the best of zo's forms");
+    put_ahead_target(out, r, rows, g_bounded_names, {LIB_ZO_HPP, LIB_ZO_COMPILED}, LIB_FMT_COMPILED,
+                     "zo::format_to_n/fmt::format_to(FMT_COMPILE), the best of zo's forms");
+    put_ahead_target(out, r, rows, g_lib_names, {LIB_ZO_HPP}, LIB_FMT, "zo::format/fmt::format");
     put_growth(out, m, rows, "lit_1K", "lit_64K", 80.0);
     put_growth(out, m, rows, "lit_4K", "lit_256K", 80.0);
     put_growth(out, m, rows, "width_1000", "width_1000000", 1000.0 * 1.25);
@@ -321,21 +337,37 @@ static void put_ratio_in(std::ostream &out, double ratio, int width) {
 }
 
 // The checked calls against {fmt}'s compiled formats, row by row, in both
-// forms: the whole text, and into a char buffer.
+// forms (the whole text, and into a char buffer), each in zo's default form,
+// with ZO_COMPILE, and the better of the two, which the targets take.
 static void put_compiled(std::ostream &out, const t_ratios &r, const std::vector<t_row> &rows) {
     put(out,
-        "\nzo.hpp's time over FMT_COMPILE's (below 1: zo.hpp is faster), median of paired rounds\n"
-        "%-20s %14s %18s\n",
-        "workload", "zo::format/", "zo::format_to_n/");
-    put(out, "%-20s %14s %18s\n", "", "fmt::format", "fmt::format_to");
+        "\nzo.hpp's time over FMT_COMPILE's (below 1: zo.hpp is faster), median of paired rounds;\n"
+        "default: the format as it is, ZO_COMPILE: the format a type, its plan run unrolled\n"
+        "%-20s %30s %30s\n",
+        "", "zo::format/fmt::format", "zo::format_to_n/fmt::format_to");
+    put(out, "%-20s", "workload");
+    for (int way = 0; way < 2; way++)
+        put(out, " %9s %10s %9s", "default", "ZO_COMPILE", "best");
+    put(out, "\n");
     for (const t_row &row : rows) {
-        double whole = paired_ratio(r, row, g_lib_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
-        double into = paired_ratio(r, row, g_bounded_names, LIB_ZO_HPP, LIB_FMT_COMPILED);
-        if (whole < 0 && into < 0)
+        double ratio[2][3];
+        bool any = false;
+        for (int way = 0; way < 2; way++) {
+            const char *const *names = way ? g_bounded_names : g_lib_names;
+            ratio[way][0] = paired_ratio(r, row, names, LIB_ZO_HPP, LIB_FMT_COMPILED);
+            ratio[way][1] = paired_ratio(r, row, names, LIB_ZO_COMPILED, LIB_FMT_COMPILED);
+            ratio[way][2] =
+                best_ratio(r, row, names, {LIB_ZO_HPP, LIB_ZO_COMPILED}, LIB_FMT_COMPILED);
+            any = any || ratio[way][2] >= 0;
+        }
+        if (!any)
             continue;
         put(out, "%-20s", row.name.c_str());
-        put_ratio_in(out, whole, 14);
-        put_ratio_in(out, into, 18);
+        for (int way = 0; way < 2; way++) {
+            put_ratio_in(out, ratio[way][0], 9);
+            put_ratio_in(out, ratio[way][1], 10);
+            put_ratio_in(out, ratio[way][2], 9);
+        }
         put(out, "\n");
     }
 }

@@ -21,9 +21,11 @@
 // without arguments passes it alone.
 #pragma GCC diagnostic ignored "-Wformat-security"
 
-const char *const g_lib_names[LIB_COUNT] = {"zo", "libc", "fmt", "stb", "zo.hpp", "fmt.comp"};
+const char *const g_lib_names[LIB_COUNT] = {"zo",     "libc",    "fmt",     "stb",
+                                            "zo.hpp", "zo.comp", "fmt.comp"};
 const char *const g_bounded_names[LIB_COUNT] = {"zo_snprintf",    "snprintf",        "format_to_n",
-                                                "stbsp_snprintf", "zo::format_to_n", "fmt.comp_to"};
+                                                "stbsp_snprintf", "zo::format_to_n", "zo.comp_to_n",
+                                                "fmt.comp_to"};
 
 struct t_zo {};
 struct t_libc {};

@@ -1,56 +1,123 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The cost of checked calls to a caller: 200 zo::format calls of varied
 # formats and arguments in one file, compiled with util/zo.hpp and with the
-# zo.hpp from before calls were replayed from a plan (taken from git), and
-# the object code (.text + .rodata + .data) and compile time of each.
+# zo.hpp from before calls were replayed from a plan (taken from git); then
+# the same 200 calls with ZO_COMPILE against 200 fmt::format calls with
+# FMT_COMPILE. For each file, the object code (.text + .rodata + .data) and
+# the compiler's CPU time (user + system, which a loaded machine moves less
+# than the wall clock), then each target with its ratio.
 # Usage: bench/callsites.sh [compiler]   (run from the top of the tree)
-set -eu
+set -euo pipefail
 CXX=${1:-g++}
 BEFORE=${ZO_BEFORE_PLAN:-5ad1998}
 top=$(pwd)
 work=$(mktemp -d)
 [ -n "${ZO_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/before"
-git -C "$top" show "$BEFORE:util/zo.hpp" >"$work/before/zo.hpp"
-git -C "$top" show "$BEFORE:util/zo.h" >"$work/before/zo.h"
-git -C "$top" show "$BEFORE:format/zo_spec.h" >"$work/before/zo_spec.h"
+# Outside a clone that holds the commit, only the compiled forms are measured.
+before=""
+if git -C "$top" cat-file -e "$BEFORE^{commit}" 2>/dev/null; then
+    before=$work/before
+    mkdir -p "$before"
+    git -C "$top" show "$BEFORE:util/zo.hpp" >"$before/zo.hpp"
+    git -C "$top" show "$BEFORE:util/zo.h" >"$before/zo.h"
+    git -C "$top" show "$BEFORE:format/zo_spec.h" >"$before/zo_spec.h"
+fi
 
-{
-    echo '#include <zo.hpp>'
+# The 200 calls, five kinds in turn, each format naming its call so that no
+# two are the same: zo.hpp's default form, the same with ZO_COMPILE (style
+# compiled), or {fmt}'s calls of the same kinds with FMT_COMPILE (style fmt).
+write_calls() {
+    local style=$1 n=0 open="" close=""
+    if [ "$style" = compiled ]; then
+        open="ZO_COMPILE("
+        close=")"
+    fi
+    if [ "$style" = fmt ]; then
+        echo '#include <fmt/compile.h>'
+        echo '#include <fmt/format.h>'
+    else
+        echo '#include <zo.hpp>'
+    fi
     echo '#include <string>'
     echo '// Defined elsewhere, so the caller holds only the calls and their results.'
     echo 'void keep(const std::string &text);'
     echo 'void calls(int i, unsigned u, const char *s, long l, const std::string &t) {'
-    n=0
     while [ $n -lt 200 ]; do
-        case $((n % 5)) in
-        0) printf '    keep(zo::format("call %d: %%d [%%s]\\n", i, s));\n' $n ;;
-        1) echo "    keep(zo::format(\"%5u|%-8s|%x call $n\", u, t, u));" ;;
-        2) echo "    keep(zo::format(\"{red}call $n{eoc} %lu %s %d\", l, s, i));" ;;
-        3) echo "    keep(zo::format(\"call $n %.*s\", i, s));" ;;
-        4) echo "    keep(zo::format(\"%s=%08d call $n\", t, i));" ;;
+        case $style:$((n % 5)) in
+        fmt:0) echo "    keep(fmt::format(FMT_COMPILE(\"call $n: {} [{}]\\n\"), i, s));" ;;
+        fmt:1) echo "    keep(fmt::format(FMT_COMPILE(\"{:5}|{:<8}|{:x} call $n\"), u, t, u));" ;;
+        fmt:2) echo "    keep(fmt::format(FMT_COMPILE(\"\\033[31mcall $n\\033[0m {} {} {}\"), l, s, i));" ;;
+        fmt:3) echo "    keep(fmt::format(FMT_COMPILE(\"call $n {:.{}}\"), s, i));" ;;
+        fmt:4) echo "    keep(fmt::format(FMT_COMPILE(\"{}={:08} call $n\"), t, i));" ;;
+        *:0) echo "    keep(zo::format($open\"call $n: %d [%s]\\n\"$close, i, s));" ;;
+        *:1) echo "    keep(zo::format($open\"%5u|%-8s|%x call $n\"$close, u, t, u));" ;;
+        *:2) echo "    keep(zo::format($open\"{red}call $n{eoc} %lu %s %d\"$close, l, s, i));" ;;
+        *:3) echo "    keep(zo::format($open\"call $n %.*s\"$close, i, s));" ;;
+        *:4) echo "    keep(zo::format($open\"%s=%08d call $n\"$close, t, i));" ;;
         esac
         n=$((n + 1))
     done
     echo '}'
-} >"$work/calls.cpp"
-
-# Object bytes and seconds of one compile with the headers of include_dir.
-measure() {
-    start=$(date +%s.%N)
-    "$CXX" -std=c++20 -O2 -c -I"$1" "$work/calls.cpp" -o "$work/calls.o"
-    end=$(date +%s.%N)
-    bytes=$(size -A "$work/calls.o" | awk '$1 ~ /^\.(text|rodata|data)/ { n += $2 } END { print n }')
-    echo "$bytes $(echo "$end - $start" | bc)"
 }
 
-set -- $(measure "$work/before")
-before_bytes=$1 before_time=$2
-set -- $(measure "$top/util")
-now_bytes=$1 now_time=$2
-echo "200 checked zo::format calls, $CXX -O2:"
-echo "  before the plan: $before_bytes bytes, ${before_time} s"
-echo "  now:             $now_bytes bytes, ${now_time} s"
-echo "  ratio:           $(echo "scale=2; $now_bytes / $before_bytes" | bc)x"
+write_calls default >"$work/calls.cpp"
+write_calls compiled >"$work/compiled.cpp"
+write_calls fmt >"$work/fmt.cpp"
+
+# Object bytes and CPU seconds of one compile of a source with the headers
+# of include_dir.
+measure() {
+    local source=$1 include_dir=$2 seconds
+    local TIMEFORMAT='%U %S'
+    seconds=$({ time "$CXX" -std=c++20 -O2 -c -I"$include_dir" "$source" -o "$work/out.o" \
+        2>"$work/errors"; } 2>&1) || {
+        cat "$work/errors" >&2
+        echo "bench/callsites.sh: $source did not compile" >&2
+        exit 1
+    }
+    local bytes
+    bytes=$(size -A "$work/out.o" | awk '$1 ~ /^\.(text|rodata|data)/ { n += $2 } END { print n }')
+    echo "$bytes $(echo "$seconds" | awk '{ printf "%.2f", $1 + $2 }')"
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+
+# "target: what: ratio (limit L): met" as zo_bench writes its targets.
+verdict() {
+    awk -v what="$1" -v r="$2" -v limit="$3" \
+        'BEGIN { printf "target: %s: %.2fx (limit %.2fx): %s\n", what, r, limit, r <= limit ? "met" : "MISSED" }'
+}
+
+if [ -n "$before" ]; then
+    result=$(measure "$work/calls.cpp" "$before")
+    read -r before_bytes before_time <<<"$result"
+    result=$(measure "$work/calls.cpp" "$top/util")
+    read -r now_bytes now_time <<<"$result"
+    echo "200 checked zo::format calls, $CXX -O2 (object bytes, compiler CPU seconds):"
+    echo "  before the plan: $before_bytes bytes, ${before_time} s"
+    echo "  now:             $now_bytes bytes, ${now_time} s"
+    echo "  ratio:           $(ratio "$now_bytes" "$before_bytes")x, $(ratio "$now_time" "$before_time")x"
+else
+    echo "200 checked zo::format calls: not measured against the zo.hpp before the plan (no commit $BEFORE here)"
+fi
+result=$(measure "$work/compiled.cpp" "$top/util")
+read -r compiled_bytes compiled_time <<<"$result"
+result=$(measure "$work/fmt.cpp" "$top/util")
+read -r fmt_bytes fmt_time <<<"$result"
+echo "The same 200 calls with ZO_COMPILE, and 200 fmt::format calls with FMT_COMPILE, $CXX -O2:"
+echo "  ZO_COMPILE:      $compiled_bytes bytes, ${compiled_time} s"
+echo "  FMT_COMPILE:     $fmt_bytes bytes, ${fmt_time} s"
+echo "  ratio:           $(ratio "$compiled_bytes" "$fmt_bytes")x, $(ratio "$compiled_time" "$fmt_time")x"
+if [ -n "$before" ]; then
+    verdict "200 checked calls over the zo.hpp before the plan, object" \
+        "$(ratio "$now_bytes" "$before_bytes")" 1.5
+    verdict "200 checked calls over the zo.hpp before the plan, compile time" \
+        "$(ratio "$now_time" "$before_time")" 1.5
+fi
+verdict "200 calls, ZO_COMPILE over FMT_COMPILE, object" "$(ratio "$compiled_bytes" "$fmt_bytes")" 0.333
+verdict "200 calls, ZO_COMPILE over FMT_COMPILE, compile time" \
+    "$(ratio "$compiled_time" "$fmt_time")" 0.333

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each for a bounded time, all at
-# once, then a fixed set of generated cases through the replay's differential.
-# Fails when any finds a crash, a leak, a broken check or a difference.
+# once, then a fixed set of generated cases through the replay's differential
+# and ZO_COMPILE's differential on cases written for this run (a new seed
+# each time, or COMPILED_SEED; ZO_COMPILED_CASES of them, set when the build
+# is configured). Fails when any finds a crash, a leak, a broken check or a
+# difference.
 #   fuzz/run.sh [seconds per target]   (default: $FUZZ_SECONDS or 180)
 # FUZZ_BUILD (build-fuzz) holds the build, the working corpora and the logs;
 # the seeds in fuzz/corpus/ are only read.
@@ -11,6 +14,9 @@ set -euo pipefail
 seconds="${1:-${FUZZ_SECONDS:-180}}"
 
 fuzz_configure
+# A seed that changes writes ZO_COMPILE's cases again, and only then.
+seed="${COMPILED_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+[ "$(cat "$build/compiled-seed" 2>/dev/null)" = "$seed" ] || echo "$seed" >"$build/compiled-seed"
 cmake --build "$build" -j "${JOBS:-2}"
 
 run_target() {
@@ -48,4 +54,10 @@ if ! "$build/fuzz_replay_count" "${REPLAY_CASES:-20000}" 1 2>"$build/fuzz_replay
     echo "fuzz_replay_count: FINDING"
 fi
 tail -n 40 "$build/fuzz_replay_count.log"
+# ZO_COMPILE's cases, checked in a few milliseconds; building them took the time.
+if ! "$build/fuzz_compiled" 2>"$build/fuzz_compiled.log"; then
+    status=1
+    echo "fuzz_compiled: FINDING (seed $seed: COMPILED_SEED=$seed fuzz/run.sh writes the same cases)"
+fi
+tail -n 40 "$build/fuzz_compiled.log"
 exit $status
