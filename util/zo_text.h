@@ -165,7 +165,8 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
     }
 }
 
-static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
+__attribute__((always_inline)) static inline void zo_fmt_text_append(t_text *t, const char *s,
+                                                                     size_t n) {
     enum { ZO_SHORT_COPY = 16 };
     size_t fits = zo_fmt_text_reserve(t, n);
     if (fits > n)
