@@ -93,6 +93,10 @@ ZO_STEP void zo_fmt_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
     zo_fmt_text_append(t, code, len);
 }
 
+void zo_plan_step_literal(t_text *t, const char *run, size_t len) {
+    zo_fmt_text_append(t, run, len);
+}
+
 void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
     zo_fmt_step_tag(t, step, pick);
 }

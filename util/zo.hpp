@@ -643,6 +643,9 @@ template <class T> inline std::int32_t int_of(const T &value) {
     return static_cast<std::int32_t>(erase(value).u);
 }
 
+// The longest literal run a compiled call copies inline.
+inline constexpr std::int32_t g_inline_literal = 64;
+
 // Step I of the plan P of format F: a compile-time constant, its arguments
 // read straight from the call's.
 template <class F, const auto &P, std::uint32_t I, class Vals>
@@ -650,7 +653,12 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
     constexpr t_plan_step step = P.steps[I];
     constexpr std::uint32_t k = P.first[I];
     if constexpr (step.kind == ZO_STEP_LITERAL) {
-        zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+        // A short run is copied inline, by its constant length; a long one
+        // by the library's call, whose copy is the C library's.
+        if constexpr (step.b <= g_inline_literal)
+            zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+        else
+            zo_plan_step_literal(t, F::text() + step.a, static_cast<std::size_t>(step.b));
     } else if constexpr (step.kind == ZO_STEP_TAG) {
         zo_plan_step_tag(t, &P.steps[I], 0);
     } else if constexpr (step.kind == ZO_STEP_RANDOM) {
