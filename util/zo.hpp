@@ -703,24 +703,37 @@ template <class F, const auto &P, class Vals> void steps_of(t_text *t, const voi
                     std::make_integer_sequence<std::uint32_t, P.count>{});
 }
 
-// The steps and arguments of a call of F.
+// The steps and arguments of a call of F; and when its plan is one literal
+// run or none, that run, the whole text, known while compiling.
 struct t_compiled_call {
     t_steps steps;
     const void *vals;
+    const char *whole;
+    std::size_t whole_len;
 };
 
 template <class F, class... Args, class Vals>
 inline t_compiled_call compiled_call(const Vals &vals) {
-    return {&steps_of<F, g_compiled<F, std::remove_cvref_t<Args>...>, Vals>, &vals};
+    constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
+    t_compiled_call c = {&steps_of<F, plan, Vals>, &vals, nullptr, 0};
+    if constexpr (plan.count == 0)
+        c.whole = F::text();
+    else if constexpr (plan.count == 1 && plan.steps[0].kind == ZO_STEP_LITERAL)
+        c = {c.steps, c.vals, F::text() + plan.steps[0].a,
+             static_cast<std::size_t>(plan.steps[0].b)};
+    return c;
 }
 
-// The text into a std::string of exactly its length, as play_string does.
-// GCC does not see the steps write the frame through the text.
+// The text into a std::string of exactly its length, as play_string does;
+// a text known while compiling straight into it. GCC does not see the steps write the frame through
+// the text.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 [[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
+    if (c.whole)
+        return std::string(c.whole, c.whole_len);
     char frame[256];
     std::string text;
     t_text t;
