@@ -6,7 +6,7 @@
 # the system's limit. The load keeps at most WINDOW connections started but
 # not yet logged; OPEN_LOOP=1 adds rows without a window, all connections
 # started at once.
-# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, OPEN_LOOP may be set)
+# Usage: bench/bench_server.sh [bin dir]   (CONNECTIONS, WINDOW, ROUNDS, OPEN_LOOP may be set)
 set -euo pipefail
 
 # The yardstick of the server is zo_minlog, the plain C fork-per-connection
@@ -163,6 +163,10 @@ fi
 echo "$connections connections of 8 bytes each to 127.0.0.1; connections per second," \
     "medians of $rounds rounds"
 echo "(whole lines: the fewest in a round of the server, zo_minlog and socat)"
+# The rates depend on the machine's other load, and the ratio on how many
+# cores the run may use: say both, so that a row can be read later.
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown);" \
+    "$(nproc 2>/dev/null || echo '?') cores for this run"
 printf "%-26s | %10s | %10s | %10s | %10s | %9s | %s\n" "load" "server" "zo_minlog" "socat" \
     "srv/minlog" "srv/socat" "whole lines"
 row "1 sender, window $window" 1 "$window" "$rounds"
