@@ -30,6 +30,18 @@ typedef struct s_fmt_run {
     void literal(size_t offset, size_t length) {
         zo_fmt_text_append(text, format + offset, length);
     }
+    /* The search of a long run stores it straight into the text, as far as
+     * the text holds it without moving. */
+    void run_room(size_t into, t_spec_copy *copy) const {
+        size_t room = zo_fmt_text_room(text);
+        if (room > into)
+            *copy = t_spec_copy{text->data + text->len + into, room - into, into, 0, 0};
+    }
+    void literal(size_t offset, size_t length, const t_spec_copy *copy) {
+        size_t from = copy->upto ? copy->into + copy->from : 0;
+        size_t upto = copy->upto ? copy->into + copy->upto : 0;
+        zo_fmt_text_append_stored(text, format + offset, length, from, upto);
+    }
     void tag(size_t, const t_fmt_tag &tag) {
         size_t len;
         const char *code = zo_fmt_tag_code(&tag, ap, &len);

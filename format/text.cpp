@@ -106,6 +106,17 @@ size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     return zo_fmt_text_make_room(t, n);
 }
 
+/* zo_fmt_text_append of a long run whose bytes [from, upto) the search
+ * already stored in place, inside zo_fmt_text_room: they are counted as
+ * they are, before the rest may make a growing text move (which takes them
+ * along, as it takes the whole text so far). Apart from the inline append:
+ * long runs are few, and each is long. */
+void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto) {
+    zo_fmt_text_append(t, s, from);
+    t->len += upto - from;
+    zo_fmt_text_append(t, s + upto, n - upto);
+}
+
 void zo_fmt_text_release(t_text *t) {
     if (zo_fmt_text_on_heap(t))
         free(t->data);

@@ -111,6 +111,8 @@ static inline char zo_fmt_signed_parts(int32_t value, uint8_t flags, uint64_t *m
 size_t zo_fmt_room(int32_t width, size_t len);
 
 void zo_fmt_build(t_text *t, const char *format, va_list ap);
+/* The driver's append of a long run the search stored in part (text.cpp). */
+void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, size_t upto);
 /* The least format adds after its first fields valid specifications. */
 size_t zo_fmt_least_length(const char *format, uint32_t fields);
 

@@ -134,6 +134,12 @@ static inline size_t zo_fmt_text_reserve(t_text *t, size_t n) {
     return zo_fmt_text_make_room(t, n);
 }
 
+/* How many characters fit at data + len without the text moving: what
+ * zo_fmt_text_reserve grants at once. */
+static inline size_t zo_fmt_text_room(const t_text *t) {
+    return t->len + 1 < t->cap ? t->cap - t->len - 1 : 0;
+}
+
 /* zo_fmt_text_reserve for a field of the current specification: one that
  * takes a growing text past a megabyte first has the whole text measured
  * against INT_MAX (text.cpp), on the slow side only. Only a field's padding

@@ -84,6 +84,21 @@ constexpr bool zo_spec_stops_run(const char *at) {
     return zo_spec_ends_literal(*at) && (*at != '{' || zo_spec_may_begin_tag(at));
 }
 
+/* Where a handler takes the bytes of a run while the search passes over
+ * them, so a long run is read once, not once to search and once to copy:
+ * to: where the byte at the search's start goes (the run's into-th byte),
+ * room: how many bytes fit there. The search stores there what it can of
+ * the run, its bytes [from, upto) counted from its start, and never a byte
+ * past room or past the run; it leaves upto 0 when it stores none. The
+ * handler writes the rest. */
+typedef struct s_spec_copy {
+    char *to;
+    size_t room;
+    size_t into;
+    size_t from;
+    size_t upto;
+} t_spec_copy;
+
 /* What the walk's searches keep from one run to the next. The portable one
  * keeps the format's terminator and its next '%' (or the terminator when
  * none is left), as last found: the terminator once per walk, the '%' again
@@ -94,6 +109,7 @@ typedef struct s_spec_scan {
     const char *percent; /* null until a long run needs it */
     const char *end;     /* null until a long run needs it */
     int8_t vector;       /* 0 until asked; 1: the vector search runs here, -1: not */
+    t_spec_copy *copy;   /* the search's room in the handler's memory, or null */
 } t_spec_scan;
 
 /* The next '%' at or after rest, or the terminator. glibc's strchrnul finds
@@ -200,25 +216,56 @@ zo_spec_half_stops(const char *half) {
     return (uint32_t)__builtin_ia32_pmovmskb256(zo_spec_half_hits(*(const t_spec_half *)half));
 }
 
-/* Each half is read only once the one before it held no stop, as the format
- * may end there: memory checkers see no read of bytes that belong to
- * nothing. */
+/* The first stop of the run among the stops of the aligned 32 bytes at
+ * half, or null: a '{' that begins no tag is none. */
+__attribute__((always_inline)) inline const char *zo_spec_half_run_end(const char *half,
+                                                                       uint32_t stops) {
+    for (; stops; stops &= stops - 1) {
+        const char *at = half + __builtin_ctz(stops);
+        if (*at != '{' || zo_spec_may_begin_tag(at))
+            return at;
+    }
+    return nullptr;
+}
+
+/* Each half is read only once the one before it held no end of the run, as
+ * the format may end there: memory checkers see no read of bytes that
+ * belong to nothing. Each half after the first that lies wholly in the run
+ * is stored to copy's room, as long as it fits, while it is in a register:
+ * the bytes before it (at most 32) and those of the half that ends the run
+ * are left to the handler. */
 __attribute__((noinline, target("avx2"), no_sanitize("address"))) inline const char *
-zo_spec_run_end_vector(const char *s) {
+zo_spec_run_end_vector(const char *s, t_spec_copy *copy) {
     enum { ZO_HALF = 32 };
     uintptr_t skip = (uintptr_t)s % ZO_HALF;
     const char *half = s - skip;
-    uint32_t stops = zo_spec_half_stops(half) >> skip << skip;
-    for (;;) {
-        for (; stops; stops &= stops - 1) {
-            const char *at = half + __builtin_ctz(stops);
-            if (*at != '{' || zo_spec_may_begin_tag(at))
-                return at;
-        }
-        do
-            half += ZO_HALF;
-        while (!(stops = zo_spec_half_stops(half)));
+    const char *end = zo_spec_half_run_end(half, zo_spec_half_stops(half) >> skip << skip);
+    if (end)
+        return end;
+    const char *first = half + ZO_HALF;
+    size_t head = (size_t)(first - s);
+    // The halves before fitted fit the room; to is where first goes.
+    size_t halves = copy && copy->room > head ? (copy->room - head) / ZO_HALF : 0;
+    const char *fitted = first + halves * ZO_HALF;
+    char *to = halves ? copy->to + head : nullptr;
+    for (half = first; half < fitted; half += ZO_HALF, to += ZO_HALF) {
+        t_spec_half bytes = *(const t_spec_half *)half;
+        uint32_t stops = (uint32_t)__builtin_ia32_pmovmskb256(zo_spec_half_hits(bytes));
+        if (stops && (end = zo_spec_half_run_end(half, stops)))
+            break;
+        __builtin_memcpy(to, &bytes, ZO_HALF);
     }
+    if (half > first) {
+        copy->from = head;
+        copy->upto = (size_t)(half - s);
+    }
+    // Past the room, or with none, the search alone.
+    for (; !end; half += ZO_HALF) {
+        uint32_t stops = zo_spec_half_stops(half);
+        if (stops)
+            end = zo_spec_half_run_end(half, stops);
+    }
+    return end;
 }
 
 inline bool zo_spec_has_vector_search() {
@@ -233,7 +280,7 @@ __attribute__((noinline)) inline const char *zo_spec_run_end(const char *s, t_sp
     if (!scan->vector)
         scan->vector = zo_spec_has_vector_search() ? 1 : -1;
     if (scan->vector > 0)
-        return zo_spec_run_end_vector(s);
+        return zo_spec_run_end_vector(s, scan->copy);
 #endif
     return zo_spec_run_end_portable(s, scan);
 }
@@ -252,16 +299,41 @@ constexpr size_t zo_spec_long_run_len(const char *s, t_spec_scan *scan) {
     return (size_t)(zo_spec_run_end(s, scan) - s);
 }
 
-/* Length of the run of ordinary characters at s (0 when s stops it). Runs
- * between conversions are mostly short and cheaper to walk here, to the
- * first '%', '{' or terminator; a longer one goes on to the long search,
- * which passes over every '{' that cannot begin a tag. */
-constexpr size_t zo_spec_run_len(const char *s, t_spec_scan *scan) {
-    enum { ZO_SHORT_RUN = 16 };
+/* Runs between conversions are mostly short and cheaper to walk a byte at
+ * a time, to the first '%', '{' or terminator; one of ZO_SHORT_RUN bytes
+ * or more goes on to the long search, which passes over every '{' that
+ * cannot begin a tag. */
+enum { ZO_SHORT_RUN = 16 };
+
+/* Length of the run of ordinary characters at s (0 when s stops it), or
+ * ZO_SHORT_RUN when it is at least that long. */
+constexpr size_t zo_spec_short_run_len(const char *s) {
     for (size_t n = 0; n < ZO_SHORT_RUN; n++)
         if (zo_spec_ends_literal(s[n]))
             return n;
-    return ZO_SHORT_RUN + zo_spec_long_run_len(s + ZO_SHORT_RUN, scan);
+    return ZO_SHORT_RUN;
+}
+
+/* A handler that takes runs into memory of its own offers the long search
+ * room there with run_room(into, copy), into being how many bytes of the
+ * run are already read, and takes the run with literal(offset, length,
+ * copy), copy saying what the search stored (t_spec_copy). Any other
+ * handler offers none and takes literal(offset, length). */
+template <class H>
+constexpr auto zo_spec_offer_room(H *h, size_t into, t_spec_copy *copy, int)
+    -> decltype(h->run_room(into, copy)) {
+    return h->run_room(into, copy);
+}
+template <class H> constexpr void zo_spec_offer_room(H *, size_t, t_spec_copy *, long) {}
+
+template <class H>
+constexpr auto zo_spec_long_literal(H *h, size_t offset, size_t length, const t_spec_copy *copy,
+                                    int) -> decltype(h->literal(offset, length, copy)) {
+    return h->literal(offset, length, copy);
+}
+template <class H>
+constexpr void zo_spec_long_literal(H *h, size_t offset, size_t length, const t_spec_copy *, long) {
+    h->literal(offset, length);
 }
 
 /* The warnings of a plain specification: none. */
@@ -325,7 +397,7 @@ template <class H> constexpr uint32_t zo_spec_walk_spec(const char *after, size_
 
 template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
     const char *at = format;
-    t_spec_scan scan = {nullptr, nullptr, 0};
+    t_spec_scan scan = {nullptr, nullptr, 0, nullptr};
     while (!h->stopped()) {
         char c = *at;
         if (c == '\0') {
@@ -339,7 +411,9 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
             at += 1 + length;
             continue;
         }
-        size_t length = 0;
+        // A '{' that begins no tag starts a run; the long search goes on
+        // over the text and any more of them, as a template has.
+        size_t length = 1;
         if (c == '{') {
             t_fmt_tag tag = zo_spec_read_tag(at);
             if (tag.row >= 0) {
@@ -347,13 +421,19 @@ template <class H> constexpr void zo_spec_walk(const char *format, H *h) {
                 at += tag.length;
                 continue;
             }
-            // A '{' that begins no tag starts a run; the long search goes
-            // on over the text and any more of them, as a template has.
-            length = 1 + zo_spec_long_run_len(at + 1, &scan);
         } else {
-            length = zo_spec_run_len(at, &scan);
+            length = zo_spec_short_run_len(at);
+            if (length < ZO_SHORT_RUN) {
+                h->literal((size_t)(at - format), length);
+                at += length;
+                continue;
+            }
         }
-        h->literal((size_t)(at - format), length);
+        t_spec_copy copy = {nullptr, 0, 0, 0, 0};
+        zo_spec_offer_room(h, length, &copy, 0);
+        scan.copy = copy.room ? &copy : nullptr;
+        length += zo_spec_long_run_len(at + length, &scan);
+        zo_spec_long_literal(h, (size_t)(at - format), length, &copy, 0);
         at += length;
     }
 }

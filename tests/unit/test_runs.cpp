@@ -3,8 +3,10 @@
 // can take (the portable one, and the vector one where it is built): both
 // against the definition, byte by byte, at every alignment, and up to the
 // last byte of a page that is followed by none.
+#include "zo.h"
 #include "zo_spec.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
@@ -20,15 +22,21 @@ const char *defined_end(const char *s) {
 }
 
 const char *portable_end(const char *s) {
-    t_spec_scan scan = {nullptr, nullptr, 0};
+    t_spec_scan scan = {nullptr, nullptr, 0, nullptr};
     return zo_spec_run_end_portable(s, &scan);
 }
 
 // The walk's own road to the search this build takes.
 const char *walked_end(const char *s) {
-    t_spec_scan scan = {nullptr, nullptr, 0};
+    t_spec_scan scan = {nullptr, nullptr, 0, nullptr};
     return s + zo_spec_long_run_len(s, &scan);
 }
+
+#ifdef ZO_SPEC_VECTOR_SEARCH
+const char *vector_end(const char *s) {
+    return zo_spec_run_end_vector(s, nullptr);
+}
+#endif
 
 // Every search this build has, by name, for the messages.
 struct t_search {
@@ -43,7 +51,7 @@ std::vector<t_search> searches() {
     };
 #ifdef ZO_SPEC_VECTOR_SEARCH
     if (zo_spec_has_vector_search())
-        all.push_back({"vector", zo_spec_run_end_vector});
+        all.push_back({"vector", vector_end});
 #endif
     return all;
 }
@@ -74,6 +82,65 @@ TEST(FmtRuns, EverySearchEndsWhereTheDefinitionDoes) {
             for (const t_search &search : searches())
                 ASSERT_EQ(search.end(s) - s, defined_end(s) - s)
                     << search.name << " on \"" << text << "\" from offset " << shift;
+        }
+}
+
+#ifdef ZO_SPEC_VECTOR_SEARCH
+// The vector search stores the run as it passes over it, into the room a
+// handler offers: only bytes of the run, only inside the room, each where it
+// belongs, and the end found as without a room.
+TEST(FmtRuns, TheVectorSearchStoresOnlyTheRunInsideItsRoom) {
+    if (!zo_spec_has_vector_search())
+        GTEST_SKIP() << "no AVX2 here";
+    static const size_t rooms[] = {0, 1, 31, 32, 33, 63, 64, 65, 95, 96, 200, 5000};
+    alignas(64) char buf[4096 + 64];
+    static char to[5000 + 64];
+    for (const std::string &text : texts())
+        for (size_t shift = 0; shift < 64; shift += 5)
+            for (size_t room : rooms) {
+                memset(buf, 'a', shift);
+                memcpy(buf + shift, text.c_str(), text.size() + 1);
+                const char *s = buf + shift;
+                memset(to, '#', sizeof to);
+                t_spec_copy copy = {to + 1, room, 0, 0, 0};
+                const char *end = zo_spec_run_end_vector(s, &copy);
+                ASSERT_EQ(end, defined_end(s)) << text << " from offset " << shift;
+                ASSERT_LE(copy.from, copy.upto);
+                ASSERT_LE(copy.upto, room);
+                ASSERT_LE(copy.upto, (size_t)(end - s));
+                for (size_t i = 0; i < sizeof to; i++) {
+                    bool stored = i >= 1 + copy.from && i < 1 + copy.upto;
+                    ASSERT_EQ(to[i], stored ? s[i - 1] : '#')
+                        << "byte " << i << " of room " << room << " for " << text << " from offset "
+                        << shift << ", stored [" << copy.from << ", " << copy.upto << ")";
+                }
+                // A run long enough to fill the room stores most of it.
+                if ((size_t)(end - s) >= room + 64 && room >= 96) {
+                    ASSERT_GT(copy.upto, room - 64) << text << ", room " << room;
+                }
+            }
+}
+#endif
+
+// A long literal into buffers of every size around the blocks the search
+// stores: what fits, terminated, and not a byte past the terminator.
+TEST(FmtRuns, ALongLiteralFillsAFixedBufferExactly) {
+    std::string text;
+    for (int i = 0; text.size() < 700; i++)
+        text += "line " + std::to_string(i) + " {x} of text; ";
+    for (size_t lead = 0; lead < 40; lead += 13)
+        for (size_t size = 0; size < 720; size += (size < 140 ? 1 : 17)) {
+            std::string format = std::string(lead, 'z') + text;
+            std::vector<char> out(size + 64, '#');
+            int n = zo_snprintf(size ? out.data() : nullptr, size, format.c_str());
+            ASSERT_EQ(n, (int)format.size());
+            size_t kept = size ? std::min(size - 1, format.size()) : 0;
+            ASSERT_EQ(std::string(out.data(), kept), format.substr(0, kept)) << "size " << size;
+            for (size_t i = kept + (size ? 1 : 0); i < out.size(); i++)
+                ASSERT_EQ(out[i], '#') << "byte " << i << " written, size " << size;
+            if (size) {
+                ASSERT_EQ(out[kept], '\0');
+            }
         }
 }
 
