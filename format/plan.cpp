@@ -93,11 +93,17 @@ ZO_STEP void zo_fmt_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
     zo_fmt_text_append(t, code, len);
 }
 
+void zo_plan_step_literal(t_text *t, const char *run, size_t len) {
+    zo_fmt_text_append(t, run, len);
+}
+
 void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
     zo_fmt_step_tag(t, step, pick);
 }
 
-void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+/* Flattened: a bare number is most of what a short compiled call does, and
+ * its writer (zo_fmt_put_number) is worth inlining here, once. */
+__attribute__((flatten)) void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     zo_fmt_step_bare(t, step, a);
 }
 

@@ -38,17 +38,20 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
     t->cap = cap;
 }
 
-/* Doubles, or takes need when that is more, need counting the two bytes
- * zo_fmt_text_finish wants so that it moves nothing; never past
- * ZO_TEXT_CAP_MAX. need is rounded up to the room the C library's
+/* Doubles, or takes need when that is more, never past ZO_TEXT_CAP_MAX. A
+ * block of the library's own counts the two bytes zo_fmt_text_finish wants
+ * so that it moves nothing, and is rounded up to the room the C library's
  * allocator gives a block of that size anyway (blocks of 16k bytes with a
  * size_t header, the rest usable): the next short piece may fit without a
  * move, and no slack pushes a block into a larger size class (1,024 to 1,031
  * bytes of text would otherwise leave glibc's thread cache, which ends at
- * 1,032 on 64-bit targets). */
+ * 1,032 on 64-bit targets). An owner's block (a std::string) takes one
+ * byte past its room for its own terminator instead of the two, so that
+ * block too stays in the size class of the text it holds. */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
     const size_t header = sizeof(size_t);
-    need = (((need + header) + 15) & ~(size_t)15) - header;
+    const size_t past = t->grow ? 1 : 2;
+    need = (((need + past + header) + 15) & ~(size_t)15) - header - (t->grow ? 1 : 0);
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }
@@ -77,7 +80,7 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
         return 0;
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n + 2);
+    zo_fmt_text_grow(t, t->len + n);
     return t->failed ? 0 : n;
 }
 

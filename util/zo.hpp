@@ -643,6 +643,9 @@ template <class T> inline std::int32_t int_of(const T &value) {
     return static_cast<std::int32_t>(erase(value).u);
 }
 
+// The longest literal run a compiled call copies inline.
+inline constexpr std::int32_t g_inline_literal = 64;
+
 // Step I of the plan P of format F: a compile-time constant, its arguments
 // read straight from the call's.
 template <class F, const auto &P, std::uint32_t I, class Vals>
@@ -650,7 +653,12 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
     constexpr t_plan_step step = P.steps[I];
     constexpr std::uint32_t k = P.first[I];
     if constexpr (step.kind == ZO_STEP_LITERAL) {
-        zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+        // A short run is copied inline, by its constant length; a long one
+        // by the library's call, whose copy is the C library's.
+        if constexpr (step.b <= g_inline_literal)
+            zo_fmt_text_append(t, F::text() + step.a, static_cast<std::size_t>(step.b));
+        else
+            zo_plan_step_literal(t, F::text() + step.a, static_cast<std::size_t>(step.b));
     } else if constexpr (step.kind == ZO_STEP_TAG) {
         zo_plan_step_tag(t, &P.steps[I], 0);
     } else if constexpr (step.kind == ZO_STEP_RANDOM) {
@@ -695,24 +703,37 @@ template <class F, const auto &P, class Vals> void steps_of(t_text *t, const voi
                     std::make_integer_sequence<std::uint32_t, P.count>{});
 }
 
-// The steps and arguments of a call of F.
+// The steps and arguments of a call of F; and when its plan is one literal
+// run or none, that run, the whole text, known while compiling.
 struct t_compiled_call {
     t_steps steps;
     const void *vals;
+    const char *whole;
+    std::size_t whole_len;
 };
 
 template <class F, class... Args, class Vals>
 inline t_compiled_call compiled_call(const Vals &vals) {
-    return {&steps_of<F, g_compiled<F, std::remove_cvref_t<Args>...>, Vals>, &vals};
+    constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
+    t_compiled_call c = {&steps_of<F, plan, Vals>, &vals, nullptr, 0};
+    if constexpr (plan.count == 0)
+        c.whole = F::text();
+    else if constexpr (plan.count == 1 && plan.steps[0].kind == ZO_STEP_LITERAL)
+        c = {c.steps, c.vals, F::text() + plan.steps[0].a,
+             static_cast<std::size_t>(plan.steps[0].b)};
+    return c;
 }
 
-// The text into a std::string of exactly its length, as play_string does.
-// GCC does not see the steps write the frame through the text.
+// The text into a std::string of exactly its length, as play_string does;
+// a text known while compiling straight into it. GCC does not see the steps write the frame through
+// the text.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 [[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
+    if (c.whole)
+        return std::string(c.whole, c.whole_len);
     char frame[256];
     std::string text;
     t_text t;

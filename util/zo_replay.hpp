@@ -42,11 +42,11 @@ int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *ste
 int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
                       const t_plan_call *call, const t_plan_step *steps, const t_fmt_arg *args);
 
-/* The steps, one call each: what a replay does for a tag (pick: the int
- * of {ran}), a bare specification (its argument) and any other valid one
- * (its '*' values, read when its how says it takes them, and its argument).
- * A literal is zo_fmt_text_append of its run of the format, and a skip
- * reads nothing. */
+/* The steps, one call each: what a replay does for a literal (its run of
+ * the format), a tag (pick: the int of {ran}), a bare specification (its
+ * argument) and any other valid one (its '*' values, read when its how says
+ * it takes them, and its argument). A skip reads nothing. */
+void zo_plan_step_literal(t_text *t, const char *run, size_t len);
 void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick);
 void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a);
 void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,

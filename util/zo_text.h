@@ -171,7 +171,14 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
     }
 }
 
-static inline void zo_fmt_text_append(t_text *t, const char *s, size_t n) {
+/* The library inlines the append in each of its writers, which one unit
+ * holds (the compiler would otherwise keep one copy apart); a caller's
+ * compiled plans leave the choice to the compiler, for their size. */
+#ifdef ZO_TEXT_APPEND_EVERYWHERE
+__attribute__((always_inline))
+#endif
+static inline void
+zo_fmt_text_append(t_text *t, const char *s, size_t n) {
     enum { ZO_SHORT_COPY = 16 };
     size_t fits = zo_fmt_text_reserve(t, n);
     if (fits > n)
