@@ -92,32 +92,26 @@ verdict() {
         'BEGIN { printf "target: %s: %.2fx (limit %.2fx): %s\n", what, r, limit, r <= limit ? "met" : "MISSED" }'
 }
 
+# compare title name_a source_a include_a name_b source_b include_b limit:
+# both compiles, their ratio, and a target line for bytes and for time.
+compare() {
+    local a b
+    a=$(measure "$3" "$4")
+    b=$(measure "$6" "$7")
+    read -r a_bytes a_time <<<"$a"
+    read -r b_bytes b_time <<<"$b"
+    echo "$1, $CXX -O2 (object bytes, compiler CPU seconds):"
+    printf '  %-16s %s bytes, %s s\n' "$2:" "$a_bytes" "$a_time" "$5:" "$b_bytes" "$b_time"
+    printf '  %-16s %sx, %sx\n' "ratio:" "$(ratio "$a_bytes" "$b_bytes")" "$(ratio "$a_time" "$b_time")"
+    verdict "$1, $2 over $5, object" "$(ratio "$a_bytes" "$b_bytes")" "$8"
+    verdict "$1, $2 over $5, compile time" "$(ratio "$a_time" "$b_time")" "$8"
+}
+
 if [ -n "$before" ]; then
-    result=$(measure "$work/calls.cpp" "$before")
-    read -r before_bytes before_time <<<"$result"
-    result=$(measure "$work/calls.cpp" "$top/util")
-    read -r now_bytes now_time <<<"$result"
-    echo "200 checked zo::format calls, $CXX -O2 (object bytes, compiler CPU seconds):"
-    echo "  before the plan: $before_bytes bytes, ${before_time} s"
-    echo "  now:             $now_bytes bytes, ${now_time} s"
-    echo "  ratio:           $(ratio "$now_bytes" "$before_bytes")x, $(ratio "$now_time" "$before_time")x"
+    compare "200 checked zo::format calls" now "$work/calls.cpp" "$top/util" \
+        "before the plan" "$work/calls.cpp" "$before" 1.5
 else
     echo "200 checked zo::format calls: not measured against the zo.hpp before the plan (no commit $BEFORE here)"
 fi
-result=$(measure "$work/compiled.cpp" "$top/util")
-read -r compiled_bytes compiled_time <<<"$result"
-result=$(measure "$work/fmt.cpp" "$top/util")
-read -r fmt_bytes fmt_time <<<"$result"
-echo "The same 200 calls with ZO_COMPILE, and 200 fmt::format calls with FMT_COMPILE, $CXX -O2:"
-echo "  ZO_COMPILE:      $compiled_bytes bytes, ${compiled_time} s"
-echo "  FMT_COMPILE:     $fmt_bytes bytes, ${fmt_time} s"
-echo "  ratio:           $(ratio "$compiled_bytes" "$fmt_bytes")x, $(ratio "$compiled_time" "$fmt_time")x"
-if [ -n "$before" ]; then
-    verdict "200 checked calls over the zo.hpp before the plan, object" \
-        "$(ratio "$now_bytes" "$before_bytes")" 1.5
-    verdict "200 checked calls over the zo.hpp before the plan, compile time" \
-        "$(ratio "$now_time" "$before_time")" 1.5
-fi
-verdict "200 calls, ZO_COMPILE over FMT_COMPILE, object" "$(ratio "$compiled_bytes" "$fmt_bytes")" 0.333
-verdict "200 calls, ZO_COMPILE over FMT_COMPILE, compile time" \
-    "$(ratio "$compiled_time" "$fmt_time")" 0.333
+compare "200 calls" ZO_COMPILE \
+    "$work/compiled.cpp" "$top/util" FMT_COMPILE "$work/fmt.cpp" "$top/util" 0.333
