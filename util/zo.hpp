@@ -466,7 +466,7 @@ inline void end_string(std::string *text, const char *frame, int len) {
     if (len < 0)
         std::string().swap(*text);
     else if (text->empty())
-        text->assign(frame, static_cast<std::size_t>(len));
+        text->append(frame, static_cast<std::size_t>(len));
     else
         text->resize(static_cast<std::size_t>(len));
 }
