@@ -45,13 +45,14 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
  * size_t header, the rest usable): the next short piece may fit without a
  * move, and no slack pushes a block into a larger size class (1,024 to 1,031
  * bytes of text would otherwise leave glibc's thread cache, which ends at
- * 1,032 on 64-bit targets). An owner's block (a std::string) takes one
- * byte past its room for its own terminator instead of the two, so that
- * block too stays in the size class of the text it holds. */
+ * 1,032 on 64-bit targets). An owner's block (a std::string) holds its own
+ * terminator in its last byte, the one that every text keeps past what it
+ * stores: one byte past the text instead of two, so that block too stays in
+ * the size class of the text it holds. */
 static void zo_fmt_text_grow(t_text *t, size_t need) {
     const size_t header = sizeof(size_t);
     const size_t past = t->grow ? 1 : 2;
-    need = (((need + past + header) + 15) & ~(size_t)15) - header - (t->grow ? 1 : 0);
+    need = (((need + past + header) + 15) & ~(size_t)15) - header;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
     zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
 }

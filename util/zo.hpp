@@ -439,15 +439,17 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // Grows the std::string that a replay writes into (zo_plan_call_grow).
 inline char *grow_string(void *owner, const char *data, std::size_t len, std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
-    // A 32-bit std::string holds about 1 GiB at most.
+    // A 32-bit std::string holds about 1 GiB at most. The block's last byte,
+    // which the text never writes, is the string's terminator.
     if (cap > text->max_size())
         return nullptr;
+    std::size_t size = cap - 1;
     if (data != text->data()) {
         // From the replay's frame: one block of the room asked for.
-        text->reserve(cap);
+        text->reserve(size);
         text->assign(data, len);
     }
-    text->resize(cap);
+    text->resize(size);
     return text->data();
 }
 

@@ -28,7 +28,8 @@ typedef struct s_text_ahead {
 } t_text_ahead;
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, and returns the block: a text grown by its caller. */
+ * owner keeps, and returns the block: a text grown by its caller. The text
+ * never writes the block's last byte, which may be the owner's terminator. */
 typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, size_t cap);
 
 /* The one accumulator behind every entry point. A growing text starts in
