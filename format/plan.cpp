@@ -112,6 +112,19 @@ void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_
     zo_fmt_step_full(t, step, width, precision, a);
 }
 
+/* A specification that takes its width or precision from '*' values, which
+ * come before its own: apart, so that the loop's path keeps none of it, and
+ * through the exported step, so that the unit holds no third copy of it. */
+__attribute__((cold)) static void zo_fmt_replay_starred(t_text *t, const t_plan_step *step,
+                                                        const t_fmt_arg **args) {
+    int32_t width = 0, precision = 0;
+    if (step->how & ZO_HOW_WIDTH_ARG)
+        width = (int32_t)(*args)++->u;
+    if (step->how & ZO_HOW_PRECISION_ARG)
+        precision = (int32_t)(*args)++->u;
+    zo_plan_step_spec(t, step, width, precision, *(*args)++);
+}
+
 /* The rare steps: the '*' values an emitted specification skips, and at run
  * time warnings (which the walk would not reach past a failure) and faults. */
 static void zo_fmt_replay_rare(t_text *t, const t_plan_step *step, const t_fmt_arg **args) {
@@ -147,14 +160,10 @@ static void zo_fmt_replay(t_text *t, const char *format, const t_plan_step *step
                 zo_fmt_step_bare(t, step, *args++);
                 break;
             }
-            int32_t width = 0, precision = 0;
-            if (step->how & (ZO_HOW_WIDTH_ARG | ZO_HOW_PRECISION_ARG)) {
-                if (step->how & ZO_HOW_WIDTH_ARG)
-                    width = (int32_t)args++->u;
-                if (step->how & ZO_HOW_PRECISION_ARG)
-                    precision = (int32_t)args++->u;
-            }
-            zo_fmt_step_full(t, step, width, precision, *args++);
+            if (step->how & (ZO_HOW_WIDTH_ARG | ZO_HOW_PRECISION_ARG))
+                zo_fmt_replay_starred(t, step, &args);
+            else
+                zo_fmt_step_full(t, step, 0, 0, *args++);
             break;
         }
         default:
