@@ -16,9 +16,9 @@ static int zo_fmt_text_on_heap(const t_text *t) {
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
  * the same request so the process ends exactly as every allocation does. */
-static void zo_fmt_text_resize(t_text *t, size_t cap) {
+static void zo_fmt_text_resize(t_text *t, size_t cap, const char *piece, size_t n) {
     if (t->grow) {
-        char *block = t->grow(t->owner, t->data, t->len, cap);
+        char *block = t->grow(t->owner, t->data, t->len, piece, n, cap);
         if (!block) {
             zo_fmt_text_fail(t); /* the owner holds no text that long */
             return;
@@ -34,6 +34,8 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
         if (zo_fmt_text_on_heap(t))
             free(t->data);
     }
+    if (n)
+        memcpy(block + t->len, piece, n);
     t->data = block;
     t->cap = cap;
 }
@@ -49,12 +51,12 @@ static void zo_fmt_text_resize(t_text *t, size_t cap) {
  * terminator in its last byte, the one that every text keeps past what it
  * stores: one byte past the text instead of two, so that block too stays in
  * the size class of the text it holds. */
-static void zo_fmt_text_grow(t_text *t, size_t need) {
+static void zo_fmt_text_grow(t_text *t, size_t need, const char *piece, size_t n) {
     const size_t header = sizeof(size_t);
     const size_t past = t->grow ? 1 : 2;
     need = (((need + past + header) + 15) & ~(size_t)15) - header;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
-    zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX);
+    zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX, piece, n);
 }
 
 /* From now on nothing fits; a fixed buffer is left holding the empty text,
@@ -69,8 +71,10 @@ void zo_fmt_text_fail(t_text *t) {
     t->cap = 0;
 }
 
-/* The slow side of zo_fmt_text_reserve. */
-size_t zo_fmt_text_make_room(t_text *t, size_t n) {
+/* Room for n more characters, as zo_fmt_text_reserve grants it; a growing
+ * text that moves takes the n bytes at piece along (when piece is not
+ * null), so they are stored once, never over a block's fresh room first. */
+static size_t zo_fmt_text_take_room(t_text *t, size_t n, const char *piece) {
     if (t->failed)
         return 0;
     if (n > (size_t)INT_MAX - t->len) {
@@ -81,8 +85,26 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
         return 0;
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n);
+    zo_fmt_text_grow(t, t->len + n, piece, piece ? n : 0);
     return t->failed ? 0 : n;
+}
+
+/* The slow side of zo_fmt_text_reserve. */
+size_t zo_fmt_text_make_room(t_text *t, size_t n) {
+    return zo_fmt_text_take_room(t, n, 0);
+}
+
+/* The slow side of zo_fmt_text_append: what a fixed buffer keeps of the
+ * piece is copied here; a growing text stores it as it moves. */
+void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
+    if (t->fixed) {
+        size_t fits = zo_fmt_text_take_room(t, n, 0);
+        if (fits)
+            memcpy(t->data + t->len, s, fits);
+    } else {
+        zo_fmt_text_take_room(t, n, s);
+    }
+    t->len += n;
 }
 
 /* A field of a text that will pass INT_MAX anyway is not worth a block:
@@ -136,7 +158,7 @@ int zo_fmt_text_finish(t_text *t, char **ret) {
         return -1;
     }
     if (!zo_fmt_text_on_heap(t) || t->cap < t->len + 2)
-        zo_fmt_text_resize(t, t->len + 2);
+        zo_fmt_text_resize(t, t->len + 2, 0, 0);
     t->data[t->len] = '\0';
     t->data[t->len + 1] = '\0';
     *ret = t->data;

@@ -436,8 +436,10 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // The helpers below are not templates (but for the iterator), so every call
 // shares one copy of each.
 
-// Grows the std::string that a replay writes into (zo_plan_call_grow).
-inline char *grow_string(void *owner, const char *data, std::size_t len, std::size_t cap) noexcept {
+// Grows the std::string that a replay writes into (zo_plan_call_grow), the
+// piece that did not fit appended rather than written over a zero fill.
+inline char *grow_string(void *owner, const char *data, std::size_t len, const char *piece,
+                         std::size_t n, std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
     // A 32-bit std::string holds about 1 GiB at most. The block's last byte,
     // which the text never writes, is the string's terminator.
@@ -447,10 +449,26 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, std::si
     if (data != text->data()) {
         // From the replay's frame: one block of the room asked for.
         text->reserve(size);
-        text->assign(data, len);
+        text->append(data, len);
+    } else {
+        // The room past the text is not worth moving.
+        text->resize(len);
+        text->reserve(size);
     }
+    text->append(piece, n);
     text->resize(size);
     return text->data();
+}
+
+// The string of a text of len characters (-1: failed) that is still in the
+// frame or was grown in the string: one named result, returned in place.
+inline void end_string(std::string *text, const char *frame, int len) {
+    if (len < 0)
+        std::string().swap(*text);
+    else if (text->empty())
+        text->append(frame, static_cast<std::size_t>(len));
+    else
+        text->resize(static_cast<std::size_t>(len));
 }
 
 // The text of a call into a std::string of exactly its length, replayed
@@ -461,12 +479,7 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, std::si
     std::string text;
     int len =
         zo_plan_call_grow(grow_string, &text, frame, sizeof frame, p.call, p.steps, args.begin());
-    if (len < 0)
-        return std::string();
-    std::size_t n = static_cast<std::size_t>(len);
-    if (text.empty())
-        return std::string(frame, n);
-    text.resize(n);
+    end_string(&text, frame, len);
     return text;
 }
 
@@ -734,20 +747,16 @@ inline t_compiled_call compiled_call(const Vals &vals) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 [[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
-    if (c.whole)
-        return std::string(c.whole, c.whole_len);
-    char frame[256];
     std::string text;
+    if (c.whole) {
+        text.assign(c.whole, c.whole_len);
+        return text;
+    }
+    char frame[256];
     t_text t;
     zo_fmt_text_init_owned(&t, grow_string, &text, frame, sizeof frame);
     c.steps(&t, c.vals);
-    int len = zo_fmt_text_length(&t);
-    if (len < 0)
-        return std::string();
-    std::size_t n = static_cast<std::size_t>(len);
-    if (text.empty())
-        return std::string(frame, n);
-    text.resize(n);
+    end_string(&text, frame, zo_fmt_text_length(&t));
     return text;
 }
 #if defined(__GNUC__) && !defined(__clang__)

@@ -12,11 +12,11 @@
 #include "zo_text.h"
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, and returns the block (zo_plan_call_grow); the text never
- * writes its last byte, which may be the owner's terminator. Null when owner
- * cannot hold that many, and the call then fails as one whose text would
- * not fit an int. */
-typedef char *(*t_plan_grow)(void *owner, const char *data, size_t len, size_t cap);
+ * owner keeps, the n bytes at piece stored after them, and returns the
+ * block (zo_plan_call_grow); the text never writes its last byte, which may
+ * be the owner's terminator. Null when owner cannot hold that many, and the
+ * call then fails as one whose text would not fit an int. */
+typedef t_text_grow t_plan_grow;
 
 /* The replays, in the library: the steps of a clean plan of format over
  * args, which holds one value for each argument the format takes, in order.

@@ -28,9 +28,11 @@ typedef struct s_text_ahead {
 } t_text_ahead;
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, and returns the block: a text grown by its caller. The text
- * never writes the block's last byte, which may be the owner's terminator. */
-typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, size_t cap);
+ * owner keeps, the n bytes at piece (none when n is 0) stored right after
+ * them, and returns the block: a text grown by its caller. The text never
+ * writes the block's last byte, which may be the owner's terminator. */
+typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, const char *piece, size_t n,
+                             size_t cap);
 
 /* The one accumulator behind every entry point. A growing text starts in
  * local (or its owner's frame) and moves to one heap block that doubles
@@ -64,6 +66,7 @@ enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
+void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n);
 int zo_fmt_text_finish(t_text *t, char **ret);
 int zo_fmt_text_end_fixed(t_text *t);
 int zo_fmt_text_send(t_text *t, int fd);
@@ -181,13 +184,14 @@ __attribute__((always_inline))
 static inline void
 zo_fmt_text_append(t_text *t, const char *s, size_t n) {
     enum { ZO_SHORT_COPY = 16 };
-    size_t fits = zo_fmt_text_reserve(t, n);
-    if (fits > n)
-        __builtin_unreachable(); /* and a copy of a constant length stays in bounds */
-    if (fits > ZO_SHORT_COPY)
-        memcpy(t->data + t->len, s, fits);
-    else if (fits)
-        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)fits);
+    if (t->len + n >= t->cap) {
+        zo_fmt_text_append_grown(t, s, n);
+        return;
+    }
+    if (n > ZO_SHORT_COPY)
+        memcpy(t->data + t->len, s, n);
+    else if (n)
+        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)n);
     t->len += n;
 }
 
