@@ -740,8 +740,8 @@ inline t_compiled_call compiled_call(const Vals &vals) {
 }
 
 // The text into a std::string of exactly its length, as play_string does;
-// a text known while compiling straight into it. GCC does not see the steps write the frame through
-// the text.
+// a text known while compiling straight into it. (GCC does not see the steps
+// write the frame through the text.)
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
