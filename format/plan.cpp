@@ -259,12 +259,7 @@ int zo_plan_call_store(char *buf, size_t size, size_t *stored, const t_plan_call
     *stored = 0;
     if (zo_fmt_play(&text, call, steps, args) < 0)
         return -1;
-    int len = zo_fmt_text_length(&text);
-    if (len >= 0)
-        *stored = (size_t)len < size ? (size_t)len : size;
-    else
-        *stored = text.kept;
-    return len;
+    return zo_fmt_text_end_unterminated(&text, size, stored);
 }
 
 int zo_plan_call_dprintf(int fd, const t_plan_call *call, const t_plan_step *steps,

@@ -769,12 +769,7 @@ inline int compiled_store(char *out, std::size_t limit, std::size_t *stored, t_c
     t_text t;
     zo_fmt_text_init_unterminated(&t, out, limit);
     c.steps(&t, c.vals);
-    int len = zo_fmt_text_length(&t);
-    if (len >= 0)
-        *stored = static_cast<std::size_t>(len) < limit ? static_cast<std::size_t>(len) : limit;
-    else
-        *stored = t.kept;
-    return len;
+    return zo_fmt_text_end_unterminated(&t, limit, stored);
 }
 
 template <class OutputIt>

@@ -126,6 +126,18 @@ static inline int zo_fmt_text_length(const t_text *t) {
     return (int)t->len;
 }
 
+/* The end of an unterminated fixed text of a buffer of size bytes: its
+ * length or -1, and in *stored the bytes the buffer holds, also after a
+ * failure (the iterator a std::format_to_n-like call returns). */
+static inline int zo_fmt_text_end_unterminated(const t_text *t, size_t size, size_t *stored) {
+    int len = zo_fmt_text_length(t);
+    if (len >= 0)
+        *stored = (size_t)len < size ? (size_t)len : size;
+    else
+        *stored = t->kept;
+    return len;
+}
+
 /* How many of n more characters can be stored at data + len: n, or what
  * is left of a fixed buffer (its last byte kept for the terminator); 0 once
  * the text fails, as it does when n would take it past INT_MAX. Since cap
