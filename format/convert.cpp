@@ -111,9 +111,11 @@ static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_
 }
 
 /* Spaces, sign, zeros, digits, spaces, each written once at its final place:
- * the digits are counted first and written backwards from their end. A
- * field that a fixed buffer cuts, or any field with '#', is laid out from a
- * copy instead. */
+ * the spaces before the sign, or the sign and its zeros, are the lead that
+ * the reserve stores (by the move when the text grows for the field); the
+ * digits are counted first and written backwards from their end. A field
+ * that a fixed buffer cuts, or any field with '#', is laid out from a copy
+ * instead. */
 static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
                           uint64_t magnitude, char sign) {
     if (s->flags & ZO_FLAG_SHARP) {
@@ -124,27 +126,23 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     size_t len = count + (sign != '\0');
     size_t missing = zo_pad_missing(len, s->width);
     size_t total = len + missing;
-    if (zo_fmt_text_reserve_field(t, total) < total) {
+    size_t after = s->flags & ZO_FLAG_MINUS ? missing : 0;
+    size_t zeros = !after && (s->flags & ZO_FLAG_ZERO) ? missing : 0;
+    size_t before = missing - after - zeros;
+    t_text_piece lead = {&sign, sign != '\0', '0', zeros};
+    if (before)
+        lead = t_text_piece{0, 0, ' ', before};
+    if (zo_fmt_text_reserve_lead(t, total, &lead) < total) {
         zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
         return;
     }
-    char *at = t->data + t->len;
+    char *at = t->data + t->len + lead.n + lead.fill;
     t->len += total;
-    size_t zeros = 0;
-    if (missing) {
-        if (s->flags & ZO_FLAG_MINUS) {
-            memset(at + len, ' ', missing);
-        } else if (s->flags & ZO_FLAG_ZERO) {
-            zeros = missing;
-            memset(at + (sign != '\0'), '0', zeros);
-        } else {
-            memset(at, ' ', missing);
-            at += missing;
-        }
-    }
-    if (sign)
+    if (before && sign)
         *at++ = sign;
-    zo_fmt_digits(at + zeros + count, magnitude, rule);
+    zo_fmt_digits(at + count, magnitude, rule);
+    if (after)
+        memset(at + count, ' ', after);
 }
 
 /* A number's sign and digits with no field around them, written in place,

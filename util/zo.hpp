@@ -437,9 +437,10 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // shares one copy of each.
 
 // Grows the std::string that a replay writes into (zo_plan_call_grow), the
-// piece that did not fit appended rather than written over a zero fill.
-inline char *grow_string(void *owner, const char *data, std::size_t len, const char *piece,
-                         std::size_t n, std::size_t cap) noexcept {
+// piece that did not fit (or the lead of a field) appended rather than
+// written over a zero fill.
+inline char *grow_string(void *owner, const char *data, std::size_t len, const t_text_piece *piece,
+                         std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
     // A 32-bit std::string holds about 1 GiB at most. The block's last byte,
     // which the text never writes, is the string's terminator.
@@ -455,7 +456,9 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, const c
         text->resize(len);
         text->reserve(size);
     }
-    text->append(piece, n);
+    text->append(piece->s, piece->n);
+    if (piece->fill)
+        text->append(piece->fill, piece->c);
     text->resize(size);
     return text->data();
 }
