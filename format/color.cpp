@@ -53,9 +53,12 @@ const char *zo_fmt_tag_code(const t_fmt_tag *tag, va_list *ap, size_t *len) {
 
 /* The sequence of a named row, "" under NO_COLOR. */
 const char *zo_fmt_tag_row_code(size_t row, size_t *len) {
-    const t_tag_rule *rule = &g_tag_rules[row];
-    *len = g_no_color ? 0 : rule->code_len;
-    return g_no_color ? "" : rule->code;
+    return zo_spec_tag_shown(&g_tag_rules[row], g_no_color, len);
+}
+
+/* For zo.hpp's unrolled plans, which hold each tag's row. */
+int zo_plan_colors_off(void) {
+    return g_no_color;
 }
 
 /* On a tag at the cursor, *result becomes a new heap string ending in its

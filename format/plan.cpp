@@ -43,13 +43,17 @@ ZO_STEP void zo_fmt_step_full(t_text *t, const t_plan_step *step, int32_t width,
     zo_fmt_convert(t, &s, &g_conv_rules[step->row], a);
 }
 
+ZO_STEP void zo_fmt_step_bare_string(t_text *t, const char *s) {
+    zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, s);
+}
+
 /* A specification with no field, through the walk's writers of a bare
  * number and of a string: the sign of d and i is all its flags can give. */
 ZO_STEP void zo_fmt_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
     case ZO_TAKES_STRING:
-        zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, a.s);
+        zo_fmt_step_bare_string(t, a.s);
         break;
     case ZO_TAKES_INT: {
         uint64_t magnitude;
@@ -105,6 +109,11 @@ void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick) {
  * its writer (zo_fmt_put_number) is worth inlining here, once. */
 __attribute__((flatten)) void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     zo_fmt_step_bare(t, step, a);
+}
+
+/* Apart from the numbers' step, whose frame a string has no use for. */
+void zo_plan_step_bare_string(t_text *t, const char *s) {
+    zo_fmt_step_bare_string(t, s);
 }
 
 void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,

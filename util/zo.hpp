@@ -678,12 +678,21 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
         else
             zo_plan_step_literal(t, F::text() + step.a, static_cast<std::size_t>(step.b));
     } else if constexpr (step.kind == ZO_STEP_TAG) {
-        zo_plan_step_tag(t, &P.steps[I], 0);
+        // The tag's sequence is known here, so it is copied as a short
+        // literal is; whether it shows is the library's to say.
+        std::size_t len;
+        const char *code = zo_spec_tag_shown(&g_tag_rules[step.row], zo_plan_colors_off(), &len);
+        zo_fmt_text_append(t, code, len);
     } else if constexpr (step.kind == ZO_STEP_RANDOM) {
         zo_plan_step_tag(t, &P.steps[I], int_of(std::get<k>(vals)));
     } else if constexpr (step.kind == ZO_STEP_SPEC) {
         at->field = &P.steps[I];
-        if constexpr ((step.how & ZO_HOW_BARE) != 0) {
+        // A bare string has a step of its own: the numbers' keeps a frame
+        // for their digits that a string has no use for.
+        if constexpr ((step.how & ZO_HOW_BARE) != 0 &&
+                      (step.how & ZO_HOW_VALUE) == ZO_TAKES_STRING) {
+            zo_plan_step_bare_string(t, erase(std::get<k>(vals)).s);
+        } else if constexpr ((step.how & ZO_HOW_BARE) != 0) {
             zo_plan_step_bare(t, &P.steps[I], erase(std::get<k>(vals)));
         } else {
             constexpr bool width = (step.how & ZO_HOW_WIDTH_ARG) != 0;

@@ -386,6 +386,13 @@ constexpr t_tag_rule zo_spec_tag(const char *tag, const char *code, int8_t pick)
     return t_tag_rule{tag, code, zo_spec_len(code), pick, 0};
 }
 
+/* What a tag adds to a text: its sequence, or nothing while colours are
+ * off (the library reads NO_COLOR once). */
+constexpr const char *zo_spec_tag_shown(const t_tag_rule *rule, int colors_off, size_t *len) {
+    *len = colors_off ? 0 : rule->code_len;
+    return colors_off ? "" : rule->code;
+}
+
 /* The named tags, one list for g_tag_rules here and g_colors in the engine,
  * in its order: ROW(tag, code, place in the pick of {ran}). */
 #define ZO_SPEC_COLOR_ROWS(ROW)                                                                    \

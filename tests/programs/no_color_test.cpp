@@ -53,7 +53,7 @@ TEST_P(NoColor, TagsFollowTheVariableAsTheProgramStarted) {
 }
 
 // What tests/support/color_probe_cxx.cpp prints: zo.hpp's calls, whose
-// tags are steps of a plan made while compiling.
+// tags are steps of a plan made while compiling, in both forms.
 std::string probe_cxx_output(bool colour) {
     std::string text = colour ? "\033[31ma\033[34mb\033[0m7" : "ab7";
     std::string len = std::to_string(text.size());
@@ -61,7 +61,7 @@ std::string probe_cxx_output(bool colour) {
     for (const char *name : {"format", "format_to_buffer", "format_to"})
         once += std::string(name) + "|" + text + "|" + len + "\n";
     once += "formatted_size|" + len + "\n";
-    return once + "flipped\n" + once;
+    return once + once + "flipped\n" + once + once;
 }
 
 TEST_P(NoColor, PlannedTagsFollowTheVariableAsTheProgramStarted) {
