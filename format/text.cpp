@@ -102,10 +102,14 @@ size_t zo_fmt_text_make_room(t_text *t, size_t n) {
 /* The slow side of zo_fmt_text_append: what a fixed buffer keeps of the
  * piece is copied here; a growing text stores it as it moves. */
 void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
-    const t_text_piece piece = {s, n, '\0', 0};
-    size_t fits = zo_fmt_text_take_room(t, n, &piece);
-    if (t->fixed && fits)
-        memcpy(t->data + t->len, s, fits);
+    if (t->fixed) {
+        size_t fits = zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
+        if (fits)
+            memcpy(t->data + t->len, s, fits);
+    } else {
+        const t_text_piece piece = {s, n, '\0', 0};
+        zo_fmt_text_take_room(t, n, &piece);
+    }
     t->len += n;
 }
 

@@ -99,10 +99,10 @@ std::string field_of(const t_kind &k, std::size_t width) {
     }
 
 const t_kind k_kinds[] = {
-    KIND("%s%*d|", 42, "", "42", RIGHT),       KIND("%s%*d|", -42, "", "-42", RIGHT),
-    KIND("%s%-*d|", -42, "", "-42", LEFT),     KIND("%s%0*d|", 42, "", "42", ZEROS),
-    KIND("%s%0*d|", -42, "-", "42", ZEROS),    KIND("%s%*s|", "text", "", "text", RIGHT),
-    KIND("%s%#*x|", 255, "", "0xff", RIGHT),   KIND("%s%-#*x|", 255, "", "0xff", LEFT),
+    KIND("%s%*d|", 42, "", "42", RIGHT),      KIND("%s%*d|", -42, "", "-42", RIGHT),
+    KIND("%s%-*d|", -42, "", "-42", LEFT),    KIND("%s%0*d|", 42, "", "42", ZEROS),
+    KIND("%s%0*d|", -42, "-", "42", ZEROS),   KIND("%s%*s|", "text", "", "text", RIGHT),
+    KIND("%s%#*x|", 255, "", "0xff", RIGHT),  KIND("%s%-#*x|", 255, "", "0xff", LEFT),
     KIND("%s%#0*x|", 255, "0x", "ff", ZEROS),
 };
 
