@@ -450,16 +450,21 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, const t
     if (data != text->data()) {
         // From the replay's frame: one block of the room asked for.
         text->reserve(size);
-        text->append(data, len);
+        if (len)
+            text->append(data, len);
     } else {
         // The room past the text is not worth moving.
-        text->resize(len);
+        text->erase(len);
         text->reserve(size);
     }
-    text->append(piece->s, piece->n);
+    // Each part through the member that stores it, none empty: every call
+    // is one into the C++ library.
+    if (piece->n)
+        text->append(piece->s, piece->n);
     if (piece->fill)
         text->append(piece->fill, piece->c);
-    text->resize(size);
+    if (text->size() < size)
+        text->append(size - text->size(), '\0');
     return text->data();
 }
 
@@ -471,7 +476,7 @@ inline void end_string(std::string *text, const char *frame, int len) {
     else if (text->empty())
         text->append(frame, static_cast<std::size_t>(len));
     else
-        text->resize(static_cast<std::size_t>(len));
+        text->erase(static_cast<std::size_t>(len));
 }
 
 // The text of a call into a std::string of exactly its length, replayed
