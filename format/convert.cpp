@@ -102,8 +102,10 @@ static char *zo_fmt_number_text(char *end, uint64_t magnitude, char sign, const 
     return start;
 }
 
-/* A number with '#': its text in a buffer, then laid out with the '#' form. */
-static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
+/* A number with '#': its text in a buffer, then laid out with the '#' form.
+ * Apart (and so is a number that a fixed buffer cuts): the plain number's
+ * writers, inlined in the replay's steps, keep no frame for it. */
+__attribute__((noinline, cold)) static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
                                    uint64_t magnitude, char sign) {
     char buf[ZO_DIGITS_MAX];
     char *start = zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule);

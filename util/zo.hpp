@@ -469,14 +469,15 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, const t
 }
 
 // The string of a text of len characters (-1: failed) that is still in the
-// frame or was grown in the string: one named result, returned in place.
-inline void end_string(std::string *text, const char *frame, int len) {
+// frame, made at its length at once (an append to the empty string would
+// take the path that grows it), or was grown in text, which it takes.
+inline std::string end_string(std::string &text, const char *frame, int len) {
     if (len < 0)
-        std::string().swap(*text);
-    else if (text->empty())
-        text->append(frame, static_cast<std::size_t>(len));
-    else
-        text->erase(static_cast<std::size_t>(len));
+        return std::string();
+    if (text.empty())
+        return std::string(frame, static_cast<std::size_t>(len));
+    text.erase(static_cast<std::size_t>(len));
+    return std::move(text);
 }
 
 // The text of a call into a std::string of exactly its length, replayed
@@ -487,8 +488,7 @@ inline void end_string(std::string *text, const char *frame, int len) {
     std::string text;
     int len =
         zo_plan_call_grow(grow_string, &text, frame, sizeof frame, p.call, p.steps, args.begin());
-    end_string(&text, frame, len);
-    return text;
+    return end_string(text, frame, len);
 }
 
 // Copies at most limit characters of a text to out.
@@ -735,25 +735,35 @@ template <class F, const auto &P, class Vals> void steps_of(t_text *t, const voi
                     std::make_integer_sequence<std::uint32_t, P.count>{});
 }
 
-// The steps and arguments of a call of F; and when its plan is one literal
-// run or none, that run, the whole text, known while compiling.
+// The steps and arguments of a call of F: two words, so that they are
+// passed in registers (the indirect call through a larger record, which goes
+// through memory, waits on its stores: about 10 ns a call).
 struct t_compiled_call {
     t_steps steps;
     const void *vals;
-    const char *whole;
-    std::size_t whole_len;
 };
 
 template <class F, class... Args, class Vals>
 inline t_compiled_call compiled_call(const Vals &vals) {
     constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
-    t_compiled_call c = {&steps_of<F, plan, Vals>, &vals, nullptr, 0};
+    return {&steps_of<F, plan, Vals>, &vals};
+}
+
+// When the plan of F is one literal run or none, that run, the whole text,
+// known while compiling; else null.
+struct t_compiled_text {
+    const char *text;
+    std::size_t len;
+};
+
+template <class F, class... Args> constexpr t_compiled_text compiled_whole() {
+    constexpr const auto &plan = g_compiled<F, std::remove_cvref_t<Args>...>;
     if constexpr (plan.count == 0)
-        c.whole = F::text();
+        return {F::text(), 0};
     else if constexpr (plan.count == 1 && plan.steps[0].kind == ZO_STEP_LITERAL)
-        c = {c.steps, c.vals, F::text() + plan.steps[0].a,
-             static_cast<std::size_t>(plan.steps[0].b)};
-    return c;
+        return {F::text() + plan.steps[0].a, static_cast<std::size_t>(plan.steps[0].b)};
+    else
+        return {nullptr, 0};
 }
 
 // The text into a std::string of exactly its length, as play_string does;
@@ -763,18 +773,15 @@ inline t_compiled_call compiled_call(const Vals &vals) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-[[gnu::noinline]] inline std::string compiled_string(t_compiled_call c) {
-    std::string text;
-    if (c.whole) {
-        text.assign(c.whole, c.whole_len);
-        return text;
-    }
+[[gnu::noinline]] inline std::string compiled_string(t_compiled_call c, t_compiled_text whole) {
+    if (whole.text)
+        return std::string(whole.text, whole.len);
     char frame[256];
+    std::string text;
     t_text t;
     zo_fmt_text_init_owned(&t, grow_string, &text, frame, sizeof frame);
     c.steps(&t, c.vals);
-    end_string(&text, frame, zo_fmt_text_length(&t));
-    return text;
+    return end_string(text, frame, zo_fmt_text_length(&t));
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -796,7 +803,7 @@ std::pair<OutputIt, std::size_t> compiled_out(OutputIt out, std::size_t limit, t
         int len = compiled_store(out, limit, &stored, c);
         return {out + stored, len < 0 ? 0 : static_cast<std::size_t>(len)};
     } else {
-        std::string text = compiled_string(c);
+        std::string text = compiled_string(c, {});
         return {copy_out(out, text.data(), text.size(), limit), text.size()};
     }
 }
@@ -843,7 +850,7 @@ template <compiled_format F, class... Args>
 template <compiled_format F, class... Args>
 [[gnu::noinline]] std::string format(F, Args &&...args) {
     ZO_COMPILED_JUDGED;
-    return detail::compiled_string(ZO_COMPILED_CALL(args));
+    return detail::compiled_string(ZO_COMPILED_CALL(args), detail::compiled_whole<F, Args...>());
 }
 
 template <class OutputIt, compiled_format F, class... Args>
