@@ -137,13 +137,16 @@ static void zo_fmt_text_look_ahead(t_text *t, size_t n) {
 /* The slow side of zo_fmt_text_reserve_lead: a growing text that moves
  * stores the lead as it does; a fixed buffer never grants all n here, and
  * leaves the whole field to its writer. */
-size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const t_text_piece *lead) {
+size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s, size_t k, char c,
+                                  size_t fill) {
+    const t_text_piece lead = {s, k, c, fill};
     zo_fmt_text_look_ahead(t, n);
-    return zo_fmt_text_take_room(t, n, lead);
+    return zo_fmt_text_take_room(t, n, &lead);
 }
 
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
-    return zo_fmt_text_make_lead_room(t, n, &g_fmt_no_piece);
+    zo_fmt_text_look_ahead(t, n);
+    return zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
 }
 
 /* zo_fmt_text_append of a long run whose bytes [from, upto) the search

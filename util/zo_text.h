@@ -76,7 +76,8 @@ enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
-size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const t_text_piece *lead);
+size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s, size_t k, char c,
+                                  size_t fill);
 void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n);
 int zo_fmt_text_finish(t_text *t, char **ret);
 int zo_fmt_text_end_fixed(t_text *t);
@@ -224,7 +225,9 @@ static inline size_t zo_fmt_text_reserve_lead(t_text *t, size_t n, const t_text_
         zo_fmt_text_place(t->data + t->len, lead);
         return n;
     }
-    return zo_fmt_text_make_lead_room(t, n, lead);
+    /* Its parts one by one, so that a writer's lead is never made in memory
+     * on the way that stores it in place. */
+    return zo_fmt_text_make_lead_room(t, n, lead->s, lead->n, lead->c, lead->fill);
 }
 
 /* The library inlines the append in each of its writers, which one unit
