@@ -89,14 +89,16 @@ static size_t zo_fmt_text_take_room(t_text *t, size_t n, const char *piece) {
     return t->failed ? 0 : n;
 }
 
-/* The slow side of zo_fmt_text_reserve. */
-size_t zo_fmt_text_make_room(t_text *t, size_t n) {
+/* The slow side of zo_fmt_text_reserve. The slow sides stay out of line:
+ * the writers that inline the fast ones (the library is one unit) then keep
+ * no frame for a growth they rarely take. */
+__attribute__((noinline)) size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     return zo_fmt_text_take_room(t, n, 0);
 }
 
 /* The slow side of zo_fmt_text_append: what a fixed buffer keeps of the
  * piece is copied here; a growing text stores it as it moves. */
-void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
+__attribute__((noinline)) void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
     if (t->fixed) {
         size_t fits = zo_fmt_text_take_room(t, n, 0);
         if (fits)
@@ -116,7 +118,7 @@ void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
  * stops storing but goes on counting: the call still says the same warnings
  * and fails at the same place, only no block is taken on the way. Blocks
  * double, so this runs a few times in a call at most. */
-size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
+__attribute__((noinline)) size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
     if (!t->fixed && !t->failed && !t->doomed && t->ahead.least &&
         t->len + n > ZO_TEXT_LOOK_AHEAD) {
