@@ -142,9 +142,14 @@ void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, 
     zo_fmt_text_append(t, s + upto, n - upto);
 }
 
+/* Keeps errno, which a C library's free may set, for the failure that the
+ * call reports after it. */
 void zo_fmt_text_release(t_text *t) {
-    if (zo_fmt_text_on_heap(t))
+    if (zo_fmt_text_on_heap(t)) {
+        int err = errno;
         free(t->data);
+        errno = err;
+    }
     t->data = t->local;
 }
 
