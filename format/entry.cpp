@@ -29,9 +29,7 @@ int zo_fmt_text_send(t_text *t, int fd) {
     int len = zo_fmt_text_length(t);
     if (len >= 0 && zo_write_all(fd, t->data, t->len) != 0)
         len = -1;
-    int err = errno;
     zo_fmt_text_release(t);
-    errno = err;
     return len;
 }
 

@@ -47,20 +47,24 @@ ZO_STEP void zo_fmt_step_bare_string(t_text *t, const char *s) {
     zo_fmt_write_string(t, &ZO_FMT_NO_FIELD, s);
 }
 
+/* The sign of d and i is all their flags can give a bare number. */
+ZO_STEP void zo_fmt_step_bare_int(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+    uint64_t magnitude;
+    char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
+    zo_fmt_put_number(t, magnitude, sign, &g_conv_rules[step->row]);
+}
+
 /* A specification with no field, through the walk's writers of a bare
- * number and of a string: the sign of d and i is all its flags can give. */
+ * number and of a string. */
 ZO_STEP void zo_fmt_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
     const t_conv_rule *rule = &g_conv_rules[step->row];
     switch (step->how & ZO_HOW_VALUE) {
     case ZO_TAKES_STRING:
         zo_fmt_step_bare_string(t, a.s);
         break;
-    case ZO_TAKES_INT: {
-        uint64_t magnitude;
-        char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
-        zo_fmt_put_number(t, magnitude, sign, rule);
+    case ZO_TAKES_INT:
+        zo_fmt_step_bare_int(t, step, a);
         break;
-    }
     case ZO_TAKES_U32:
         zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
         break;
@@ -111,9 +115,15 @@ __attribute__((flatten)) void zo_plan_step_bare(t_text *t, const t_plan_step *st
     zo_fmt_step_bare(t, step, a);
 }
 
-/* Apart from the numbers' step, whose frame a string has no use for. */
+/* The kinds most bare steps take, apart from the step of every kind, whose
+ * frame and dispatch they have no use for. */
 void zo_plan_step_bare_string(t_text *t, const char *s) {
     zo_fmt_step_bare_string(t, s);
+}
+
+__attribute__((flatten)) void zo_plan_step_bare_int(t_text *t, const t_plan_step *step,
+                                                    t_fmt_arg a) {
+    zo_fmt_step_bare_int(t, step, a);
 }
 
 void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,

@@ -94,14 +94,16 @@ static size_t zo_fmt_text_take_room(t_text *t, size_t n, const t_text_piece *pie
     return t->failed ? 0 : n;
 }
 
-/* The slow side of zo_fmt_text_reserve. */
-size_t zo_fmt_text_make_room(t_text *t, size_t n) {
+/* The slow side of zo_fmt_text_reserve. The slow sides stay out of line:
+ * the writers that inline the fast ones (the library is one unit) then keep
+ * no frame for a growth they rarely take. */
+__attribute__((noinline)) size_t zo_fmt_text_make_room(t_text *t, size_t n) {
     return zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
 }
 
 /* The slow side of zo_fmt_text_append: what a fixed buffer keeps of the
  * piece is copied here; a growing text stores it as it moves. */
-void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
+__attribute__((noinline)) void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
     if (t->fixed) {
         size_t fits = zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
         if (fits)
@@ -137,14 +139,14 @@ static void zo_fmt_text_look_ahead(t_text *t, size_t n) {
 /* The slow side of zo_fmt_text_reserve_lead: a growing text that moves
  * stores the lead as it does; a fixed buffer never grants all n here, and
  * leaves the whole field to its writer. */
-size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s, size_t k, char c,
-                                  size_t fill) {
+__attribute__((noinline)) size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s,
+                                                            size_t k, char c, size_t fill) {
     const t_text_piece lead = {s, k, c, fill};
     zo_fmt_text_look_ahead(t, n);
     return zo_fmt_text_take_room(t, n, &lead);
 }
 
-size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
+__attribute__((noinline)) size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
     zo_fmt_text_look_ahead(t, n);
     return zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
 }
@@ -160,9 +162,14 @@ void zo_fmt_text_append_stored(t_text *t, const char *s, size_t n, size_t from, 
     zo_fmt_text_append(t, s + upto, n - upto);
 }
 
+/* Keeps errno, which a C library's free may set, for the failure that the
+ * call reports after it. */
 void zo_fmt_text_release(t_text *t) {
-    if (zo_fmt_text_on_heap(t))
+    if (zo_fmt_text_on_heap(t)) {
+        int err = errno;
         free(t->data);
+        errno = err;
+    }
     t->data = t->local;
 }
 

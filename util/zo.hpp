@@ -692,12 +692,15 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
         zo_plan_step_tag(t, &P.steps[I], int_of(std::get<k>(vals)));
     } else if constexpr (step.kind == ZO_STEP_SPEC) {
         at->field = &P.steps[I];
-        // A bare string has a step of its own: the numbers' keeps a frame
-        // for their digits that a string has no use for.
-        if constexpr ((step.how & ZO_HOW_BARE) != 0 &&
-                      (step.how & ZO_HOW_VALUE) == ZO_TAKES_STRING) {
+        // A bare string or int has a step of its own, without the frame and
+        // the dispatch of the step of every kind.
+        constexpr std::uint8_t takes = step.how & ZO_HOW_VALUE;
+        constexpr bool bare = (step.how & ZO_HOW_BARE) != 0;
+        if constexpr (bare && takes == ZO_TAKES_STRING) {
             zo_plan_step_bare_string(t, erase(std::get<k>(vals)).s);
-        } else if constexpr ((step.how & ZO_HOW_BARE) != 0) {
+        } else if constexpr (bare && takes == ZO_TAKES_INT) {
+            zo_plan_step_bare_int(t, &P.steps[I], erase(std::get<k>(vals)));
+        } else if constexpr (bare) {
             zo_plan_step_bare(t, &P.steps[I], erase(std::get<k>(vals)));
         } else {
             constexpr bool width = (step.how & ZO_HOW_WIDTH_ARG) != 0;

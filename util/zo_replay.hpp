@@ -50,8 +50,9 @@ int zo_plan_call_grow(t_plan_grow grow, void *owner, char *frame, size_t size,
 void zo_plan_step_literal(t_text *t, const char *run, size_t len);
 void zo_plan_step_tag(t_text *t, const t_plan_step *step, int32_t pick);
 void zo_plan_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a);
-/* zo_plan_step_bare of a step that takes a string. */
+/* zo_plan_step_bare of a step that takes a string, or an int. */
 void zo_plan_step_bare_string(t_text *t, const char *s);
+void zo_plan_step_bare_int(t_text *t, const t_plan_step *step, t_fmt_arg a);
 void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,
                        t_fmt_arg a);
 /* Whether tags add nothing (NO_COLOR): for a step that holds its tag's

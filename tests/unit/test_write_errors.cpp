@@ -88,19 +88,24 @@ const t_entry g_entries[] = {
     {"zo_printf",                                       via_printf                         },
 };
 
+// A short text stays in the call's frame; a long one is on the heap, which
+// is released after the failed write and must leave its errno.
 TEST(WriteErrors, EveryEntryReturnsMinusOneWithTheWritesErrno) {
     t_sigpipe_ignored quiet;
-    for (const t_bad_place &place : g_bad_places) {
-        for (const t_entry &entry : g_entries) {
-            int fd = place.open();
-            ASSERT_NE(fd, -2) << place.name;
-            errno = 0;
-            int n = entry.call(fd, "%s and more\n", "some text");
-            int err = errno;
-            if (fd >= 0)
-                close(fd);
-            EXPECT_EQ(n, -1) << place.name << " " << entry.name;
-            EXPECT_EQ(err, place.err) << place.name << " " << entry.name;
+    const std::string long_text(1000, 'x');
+    for (const char *arg : {"some text", long_text.c_str()}) {
+        for (const t_bad_place &place : g_bad_places) {
+            for (const t_entry &entry : g_entries) {
+                int fd = place.open();
+                ASSERT_NE(fd, -2) << place.name;
+                errno = 0;
+                int n = entry.call(fd, "%s and more\n", arg);
+                int err = errno;
+                if (fd >= 0)
+                    close(fd);
+                EXPECT_EQ(n, -1) << place.name << " " << entry.name;
+                EXPECT_EQ(err, place.err) << place.name << " " << entry.name;
+            }
         }
     }
 }
