@@ -691,7 +691,8 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
     } else if constexpr (step.kind == ZO_STEP_RANDOM) {
         zo_plan_step_tag(t, &P.steps[I], int_of(std::get<k>(vals)));
     } else if constexpr (step.kind == ZO_STEP_SPEC) {
-        at->field = &P.steps[I];
+        if constexpr (has_field(P))
+            at->field = &P.steps[I];
         // A bare string or int has a step of its own, without the frame and
         // the dispatch of the step of every kind.
         constexpr std::uint8_t takes = step.how & ZO_HOW_VALUE;
@@ -719,12 +720,27 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
     }
 }
 
+// Whether a plan holds a specification with a field: only a field's
+// padding makes a text much longer than its format and arguments, so a plan
+// without one has no use for the text's look-ahead (which guards a growing
+// text against taking a block for a field it will fail on anyway).
+template <class Plan> constexpr bool has_field(const Plan &p) {
+    for (std::uint32_t i = 0; i < p.count; i++)
+        if (p.steps[i].kind == ZO_STEP_SPEC && (p.steps[i].how & ZO_HOW_BARE) == 0)
+            return true;
+    return false;
+}
+
 template <class F, const auto &P, class Vals, std::uint32_t... I>
 inline void run_steps(t_text *t, const Vals &vals, std::integer_sequence<std::uint32_t, I...>) {
     t_plan_at at = {P.steps, P.steps + P.count};
-    t->ahead = t_text_ahead{t_plan_linked<ZO_PLAN_STAMP>::least, &at};
-    (run_step<F, P, I>(t, &at, vals), ...);
-    t->ahead.least = nullptr;
+    if constexpr (has_field(P)) {
+        t->ahead = t_text_ahead{t_plan_linked<ZO_PLAN_STAMP>::least, &at};
+        (run_step<F, P, I>(t, &at, vals), ...);
+        t->ahead.least = nullptr;
+    } else {
+        (run_step<F, P, I>(t, &at, vals), ...);
+    }
 }
 
 // The steps of one compiled format over its arguments (a tuple of them as
