@@ -48,10 +48,11 @@ ZO_STEP void zo_fmt_step_bare_string(t_text *t, const char *s) {
 }
 
 /* The sign of d and i is all their flags can give a bare number. */
-ZO_STEP void zo_fmt_step_bare_int(t_text *t, const t_plan_step *step, t_fmt_arg a) {
+ZO_STEP void zo_fmt_step_bare_int(t_text *t, const t_plan_step *step, const t_conv_rule *rule,
+                                  t_fmt_arg a) {
     uint64_t magnitude;
     char sign = zo_fmt_signed_parts((int32_t)a.u, step->flags, &magnitude);
-    zo_fmt_put_number(t, magnitude, sign, &g_conv_rules[step->row]);
+    zo_fmt_put_number(t, magnitude, sign, rule);
 }
 
 /* A specification with no field, through the walk's writers of a bare
@@ -63,7 +64,7 @@ ZO_STEP void zo_fmt_step_bare(t_text *t, const t_plan_step *step, t_fmt_arg a) {
         zo_fmt_step_bare_string(t, a.s);
         break;
     case ZO_TAKES_INT:
-        zo_fmt_step_bare_int(t, step, a);
+        zo_fmt_step_bare_int(t, step, rule, a);
         break;
     case ZO_TAKES_U32:
         zo_fmt_put_number(t, (uint32_t)a.u, '\0', rule);
@@ -121,9 +122,17 @@ void zo_plan_step_bare_string(t_text *t, const char *s) {
     zo_fmt_step_bare_string(t, s);
 }
 
+/* Every radix-10 row writes the pair table's digits (convert.cpp checks
+ * it), so a decimal row is written through d's, a constant that the writer
+ * is folded to. */
 __attribute__((flatten)) void zo_plan_step_bare_int(t_text *t, const t_plan_step *step,
                                                     t_fmt_arg a) {
-    zo_fmt_step_bare_int(t, step, a);
+    constexpr const t_conv_rule *decimal = &g_conv_rules[g_letter_index.row['d']];
+    const t_conv_rule *rule = &g_conv_rules[step->row];
+    if (rule->radix == decimal->radix)
+        zo_fmt_step_bare_int(t, step, decimal, a);
+    else
+        zo_fmt_step_bare_int(t, step, rule, a);
 }
 
 void zo_plan_step_spec(t_text *t, const t_plan_step *step, int32_t width, int32_t precision,
