@@ -113,9 +113,11 @@ __attribute__((noinline, cold)) static void zo_fmt_number_laid_out(t_text *t, co
 }
 
 /* Spaces, sign, zeros, digits, spaces, each written once at its final place:
- * the digits are counted first and written backwards from their end. A
- * field that a fixed buffer cuts, or any field with '#', is laid out from a
- * copy instead. */
+ * the fill that opens the field (its spaces, or the zeros of an unsigned
+ * number) is the lead that the reserve stores, by the move when the text
+ * grows for the field; the digits are counted first and written backwards
+ * from their end. A field that a fixed buffer cuts, or any field with '#',
+ * is laid out from a copy instead. */
 static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
                           uint64_t magnitude, char sign) {
     if (s->flags & ZO_FLAG_SHARP) {
@@ -126,27 +128,33 @@ static void zo_fmt_number(t_text *t, const t_fmt_spec *s, const t_conv_rule *rul
     size_t len = count + (sign != '\0');
     size_t missing = zo_pad_missing(len, s->width);
     size_t total = len + missing;
-    if (zo_fmt_text_reserve_field(t, total) < total) {
+    size_t before = 0, zeros = 0, after = 0;
+    t_text_piece lead = {0, 0, ' ', 0};
+    if (missing) {
+        if (s->flags & ZO_FLAG_MINUS) {
+            after = missing;
+        } else if (s->flags & ZO_FLAG_ZERO) {
+            zeros = missing;
+            lead = t_text_piece{0, 0, '0', sign ? 0 : zeros};
+        } else {
+            before = missing;
+            lead.fill = before;
+        }
+    }
+    if (zo_fmt_text_reserve_lead(t, total, &lead) < total) {
         zo_fmt_number_laid_out(t, s, rule, magnitude, sign);
         return;
     }
     char *at = t->data + t->len;
     t->len += total;
-    size_t zeros = 0;
-    if (missing) {
-        if (s->flags & ZO_FLAG_MINUS) {
-            memset(at + len, ' ', missing);
-        } else if (s->flags & ZO_FLAG_ZERO) {
-            zeros = missing;
-            memset(at + (sign != '\0'), '0', zeros);
-        } else {
-            memset(at, ' ', missing);
-            at += missing;
-        }
+    if (sign) {
+        at[before] = sign;
+        if (zeros)
+            memset(at + 1, '0', zeros);
     }
-    if (sign)
-        *at++ = sign;
-    zo_fmt_digits(at + zeros + count, magnitude, rule);
+    zo_fmt_digits(at + total - after, magnitude, rule);
+    if (after)
+        memset(at + total - after, ' ', after);
 }
 
 /* A number's sign and digits with no field around them, written in place,

@@ -87,15 +87,22 @@ void zo_fmt_lay_out(t_field *f, const char *text, size_t len, const t_fmt_spec *
 
 /* A field with '0' or '#', on the side '-' picks. The whole field is
  * reserved first, so it grows the text once (or fails before it is
- * allocated). */
+ * allocated), and its lead is stored by that move: the left spaces, or else
+ * the head and its zeros. */
 void zo_fmt_field_laid_out(t_text *t, const char *text, size_t len, const t_fmt_spec *s,
                            uint8_t alt) {
     t_field f;
     zo_fmt_lay_out(&f, text, len, s, alt, s->flags & ZO_FLAG_MINUS ? ZO_PAD_RIGHT : ZO_PAD_LEFT);
-    zo_fmt_text_reserve_field(t, f.left + zo_pad_length(&f) + f.right);
-    zo_fmt_text_fill(t, ' ', f.left);
-    zo_fmt_text_append(t, f.head, f.head_len);
-    zo_fmt_text_fill(t, '0', f.zeros);
+    size_t n = f.left + zo_pad_length(&f) + f.right;
+    if (f.left) {
+        const t_text_piece lead = {0, 0, ' ', f.left};
+        zo_fmt_text_lead(t, n, &lead);
+        zo_fmt_text_append(t, f.head, f.head_len);
+        zo_fmt_text_fill(t, '0', f.zeros);
+    } else {
+        const t_text_piece lead = {f.head, f.head_len, '0', f.zeros};
+        zo_fmt_text_lead(t, n, &lead);
+    }
     zo_fmt_text_append(t, f.body, f.body_len);
     zo_fmt_text_fill(t, ' ', f.right);
 }

@@ -16,9 +16,9 @@ static int zo_fmt_text_on_heap(const t_text *t) {
 
 /* realloc keeps large blocks cheap to grow; when it fails, zo_malloc takes
  * the same request so the process ends exactly as every allocation does. */
-static void zo_fmt_text_resize(t_text *t, size_t cap, const char *piece, size_t n) {
+static void zo_fmt_text_resize(t_text *t, size_t cap, const t_text_piece *piece) {
     if (t->grow) {
-        char *block = t->grow(t->owner, t->data, t->len, piece, n, cap);
+        char *block = t->grow(t->owner, t->data, t->len, piece, cap);
         if (!block) {
             zo_fmt_text_fail(t); /* the owner holds no text that long */
             return;
@@ -34,8 +34,10 @@ static void zo_fmt_text_resize(t_text *t, size_t cap, const char *piece, size_t 
         if (zo_fmt_text_on_heap(t))
             free(t->data);
     }
-    if (n)
-        memcpy(block + t->len, piece, n);
+    if (piece->n)
+        memcpy(block + t->len, piece->s, piece->n);
+    if (piece->fill)
+        memset(block + t->len + piece->n, piece->c, piece->fill);
     t->data = block;
     t->cap = cap;
 }
@@ -51,12 +53,12 @@ static void zo_fmt_text_resize(t_text *t, size_t cap, const char *piece, size_t 
  * terminator in its last byte, the one that every text keeps past what it
  * stores: one byte past the text instead of two, so that block too stays in
  * the size class of the text it holds. */
-static void zo_fmt_text_grow(t_text *t, size_t need, const char *piece, size_t n) {
+static void zo_fmt_text_grow(t_text *t, size_t need, const t_text_piece *piece) {
     const size_t header = sizeof(size_t);
     const size_t past = t->grow ? 1 : 2;
     need = (((need + past + header) + 15) & ~(size_t)15) - header;
     size_t cap = t->cap * 2 > need ? t->cap * 2 : need;
-    zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX, piece, n);
+    zo_fmt_text_resize(t, cap < ZO_TEXT_CAP_MAX ? cap : ZO_TEXT_CAP_MAX, piece);
 }
 
 /* From now on nothing fits; a fixed buffer is left holding the empty text,
@@ -71,10 +73,13 @@ void zo_fmt_text_fail(t_text *t) {
     t->cap = 0;
 }
 
+/* What a text that moves for room alone stores past itself: nothing. */
+static const t_text_piece g_fmt_no_piece = {0, 0, '\0', 0};
+
 /* Room for n more characters, as zo_fmt_text_reserve grants it; a growing
- * text that moves takes the n bytes at piece along (when piece is not
- * null), so they are stored once, never over a block's fresh room first. */
-static size_t zo_fmt_text_take_room(t_text *t, size_t n, const char *piece) {
+ * text that moves takes piece along (at most n bytes), so it is stored
+ * once, never over a block's fresh room first. */
+static size_t zo_fmt_text_take_room(t_text *t, size_t n, const t_text_piece *piece) {
     if (t->failed)
         return 0;
     if (n > (size_t)INT_MAX - t->len) {
@@ -85,7 +90,7 @@ static size_t zo_fmt_text_take_room(t_text *t, size_t n, const char *piece) {
         return 0;
     if (t->fixed)
         return t->len < t->cap ? t->cap - 1 - t->len : 0;
-    zo_fmt_text_grow(t, t->len + n, piece, piece ? n : 0);
+    zo_fmt_text_grow(t, t->len + n, piece);
     return t->failed ? 0 : n;
 }
 
@@ -93,18 +98,19 @@ static size_t zo_fmt_text_take_room(t_text *t, size_t n, const char *piece) {
  * the writers that inline the fast ones (the library is one unit) then keep
  * no frame for a growth they rarely take. */
 __attribute__((noinline)) size_t zo_fmt_text_make_room(t_text *t, size_t n) {
-    return zo_fmt_text_take_room(t, n, 0);
+    return zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
 }
 
 /* The slow side of zo_fmt_text_append: what a fixed buffer keeps of the
  * piece is copied here; a growing text stores it as it moves. */
 __attribute__((noinline)) void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n) {
     if (t->fixed) {
-        size_t fits = zo_fmt_text_take_room(t, n, 0);
+        size_t fits = zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
         if (fits)
             memcpy(t->data + t->len, s, fits);
     } else {
-        zo_fmt_text_take_room(t, n, s);
+        const t_text_piece piece = {s, n, '\0', 0};
+        zo_fmt_text_take_room(t, n, &piece);
     }
     t->len += n;
 }
@@ -118,7 +124,7 @@ __attribute__((noinline)) void zo_fmt_text_append_grown(t_text *t, const char *s
  * stops storing but goes on counting: the call still says the same warnings
  * and fails at the same place, only no block is taken on the way. Blocks
  * double, so this runs a few times in a call at most. */
-__attribute__((noinline)) size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
+static void zo_fmt_text_look_ahead(t_text *t, size_t n) {
     enum { ZO_TEXT_LOOK_AHEAD = 1 << 20 };
     if (!t->fixed && !t->failed && !t->doomed && t->ahead.least &&
         t->len + n > ZO_TEXT_LOOK_AHEAD) {
@@ -128,7 +134,21 @@ __attribute__((noinline)) size_t zo_fmt_text_make_field_room(t_text *t, size_t n
             t->cap = 0;
         }
     }
-    return zo_fmt_text_make_room(t, n);
+}
+
+/* The slow side of zo_fmt_text_reserve_lead: a growing text that moves
+ * stores the lead as it does; a fixed buffer never grants all n here, and
+ * leaves the whole field to its writer. */
+__attribute__((noinline)) size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s,
+                                                            size_t k, char c, size_t fill) {
+    const t_text_piece lead = {s, k, c, fill};
+    zo_fmt_text_look_ahead(t, n);
+    return zo_fmt_text_take_room(t, n, &lead);
+}
+
+__attribute__((noinline)) size_t zo_fmt_text_make_field_room(t_text *t, size_t n) {
+    zo_fmt_text_look_ahead(t, n);
+    return zo_fmt_text_take_room(t, n, &g_fmt_no_piece);
 }
 
 /* zo_fmt_text_append of a long run whose bytes [from, upto) the search
@@ -165,7 +185,7 @@ int zo_fmt_text_finish(t_text *t, char **ret) {
         return -1;
     }
     if (!zo_fmt_text_on_heap(t) || t->cap < t->len + 2)
-        zo_fmt_text_resize(t, t->len + 2, 0, 0);
+        zo_fmt_text_resize(t, t->len + 2, &g_fmt_no_piece);
     t->data[t->len] = '\0';
     t->data[t->len + 1] = '\0';
     *ret = t->data;

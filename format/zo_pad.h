@@ -63,9 +63,10 @@ static inline size_t zo_pad_missing(size_t len, int32_t width) {
 /* The field of a converted text, straight into the call's text. Only '0'
  * and '#' need the layout; otherwise spaces go before the text, or after it
  * with '-' (' ' and '+' are already in the digits). The field is reserved
- * whole, so it grows the text once. Inline in each of its writers whatever
- * their number: the library is one unit, where the compiler would
- * otherwise keep it apart once a third writer calls it. */
+ * whole, so it grows the text once, and what opens it (the spaces, or the
+ * text and its spaces) is its lead, stored by that move. Inline in each of
+ * its writers whatever their number: the library is one unit, where the
+ * compiler would otherwise keep it apart once a third writer calls it. */
 __attribute__((always_inline)) static inline void
 zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8_t alt) {
     if (s->flags & (ZO_FLAG_ZERO | ZO_FLAG_SHARP)) {
@@ -77,13 +78,14 @@ zo_fmt_field(t_text *t, const char *text, size_t len, const t_fmt_spec *s, uint8
         zo_fmt_text_append(t, text, len);
         return;
     }
-    zo_fmt_text_reserve_field(t, missing + len);
-    bool left = (s->flags & ZO_FLAG_MINUS) != 0;
-    if (!left)
-        zo_fmt_text_fill(t, ' ', missing);
+    if (s->flags & ZO_FLAG_MINUS) {
+        const t_text_piece lead = {text, len, ' ', missing};
+        zo_fmt_text_lead(t, missing + len, &lead);
+        return;
+    }
+    const t_text_piece lead = {0, 0, ' ', missing};
+    zo_fmt_text_lead(t, missing + len, &lead);
     zo_fmt_text_append(t, text, len);
-    if (left)
-        zo_fmt_text_fill(t, ' ', missing);
 }
 
 #ifdef __cplusplus

@@ -437,9 +437,10 @@ template <class... Args> constexpr t_plan_ref plan_of(const basic_format_string<
 // shares one copy of each.
 
 // Grows the std::string that a replay writes into (zo_plan_call_grow), the
-// piece that did not fit appended rather than written over a zero fill.
-inline char *grow_string(void *owner, const char *data, std::size_t len, const char *piece,
-                         std::size_t n, std::size_t cap) noexcept {
+// piece that did not fit (or the lead of a field) appended rather than
+// written over a zero fill.
+inline char *grow_string(void *owner, const char *data, std::size_t len, const t_text_piece *piece,
+                         std::size_t cap) noexcept {
     std::string *text = static_cast<std::string *>(owner);
     // A 32-bit std::string holds about 1 GiB at most. The block's last byte,
     // which the text never writes, is the string's terminator.
@@ -449,14 +450,21 @@ inline char *grow_string(void *owner, const char *data, std::size_t len, const c
     if (data != text->data()) {
         // From the replay's frame: one block of the room asked for.
         text->reserve(size);
-        text->append(data, len);
+        if (len)
+            text->append(data, len);
     } else {
         // The room past the text is not worth moving.
-        text->resize(len);
+        text->erase(len);
         text->reserve(size);
     }
-    text->append(piece, n);
-    text->resize(size);
+    // Each part through the member that stores it, none empty: every call
+    // is one into the C++ library.
+    if (piece->n)
+        text->append(piece->s, piece->n);
+    if (piece->fill)
+        text->append(piece->fill, piece->c);
+    if (text->size() < size)
+        text->append(size - text->size(), '\0');
     return text->data();
 }
 
@@ -468,7 +476,7 @@ inline std::string end_string(std::string &text, const char *frame, int len) {
         return std::string();
     if (text.empty())
         return std::string(frame, static_cast<std::size_t>(len));
-    text.resize(static_cast<std::size_t>(len));
+    text.erase(static_cast<std::size_t>(len));
     return std::move(text);
 }
 

@@ -238,8 +238,9 @@ constexpr t_plan zo_spec_plan(const char *format, const t_judge_arg *args, size_
  * from any library it runs with; an unrolled plan names the stamp in the
  * one library function it takes the address of (zo::t_plan_linked), so it
  * links only with a library of the same stamp. ZO_PLAN_LAYOUT goes up with
- * any change to what the fields of a step or a text mean. */
-constexpr uint32_t ZO_PLAN_LAYOUT = 2;
+ * any change to what the fields of a step or a text mean, or to what its
+ * owner's grow takes. */
+constexpr uint32_t ZO_PLAN_LAYOUT = 3;
 
 constexpr uint32_t zo_spec_stamp_add(uint32_t h, uint32_t value) {
     for (int i = 0; i < 4; i++) {

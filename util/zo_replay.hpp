@@ -12,8 +12,8 @@
 #include "zo_text.h"
 
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, the n bytes at piece stored after them, and returns the
- * block (zo_plan_call_grow); the text never writes its last byte, which may
+ * owner keeps, the piece stored after them, and returns the block
+ * (zo_plan_call_grow); the text never writes its last byte, which may
  * be the owner's terminator. Null when owner cannot hold that many, and the
  * call then fails as one whose text would not fit an int. */
 typedef t_text_grow t_plan_grow;

@@ -27,11 +27,21 @@ typedef struct s_text_ahead {
     const void *of;
 } t_text_ahead;
 
+/* What a growing text stores right after itself as it moves, so that none
+ * of it is written twice (over a block's fresh room first): the n bytes at
+ * s (none when n is 0), then fill copies of c. */
+typedef struct s_text_piece {
+    const char *s;
+    size_t n;
+    char c;
+    size_t fill;
+} t_text_piece;
+
 /* Moves a text of len bytes at data into a block of at least cap bytes that
- * owner keeps, the n bytes at piece (none when n is 0) stored right after
- * them, and returns the block: a text grown by its caller. The text never
- * writes the block's last byte, which may be the owner's terminator. */
-typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, const char *piece, size_t n,
+ * owner keeps, the piece stored right after them, and returns the block: a
+ * text grown by its caller. The text never writes the block's last byte,
+ * which may be the owner's terminator. */
+typedef char *(*t_text_grow)(void *owner, const char *data, size_t len, const t_text_piece *piece,
                              size_t cap);
 
 /* The one accumulator behind every entry point. A growing text starts in
@@ -66,6 +76,8 @@ enum { ZO_TEXT_TERMINATED = 1, ZO_TEXT_UNTERMINATED = 2 };
 void zo_fmt_text_fail(t_text *t);
 size_t zo_fmt_text_make_room(t_text *t, size_t n);
 size_t zo_fmt_text_make_field_room(t_text *t, size_t n);
+size_t zo_fmt_text_make_lead_room(t_text *t, size_t n, const char *s, size_t k, char c,
+                                  size_t fill);
 void zo_fmt_text_append_grown(t_text *t, const char *s, size_t n);
 int zo_fmt_text_finish(t_text *t, char **ret);
 int zo_fmt_text_end_fixed(t_text *t);
@@ -187,6 +199,37 @@ static inline void zo_fmt_copy_short(char *to, const char *from, uint32_t n) {
     }
 }
 
+/* A piece of any length: the short ones without a call. */
+static inline void zo_fmt_copy(char *to, const char *from, size_t n) {
+    enum { ZO_SHORT_COPY = 16 };
+    if (n > ZO_SHORT_COPY)
+        memcpy(to, from, n);
+    else if (n)
+        zo_fmt_copy_short(to, from, (uint32_t)n);
+}
+
+/* A field's lead, as zo_fmt_text_reserve_lead stores it in place. */
+static inline void zo_fmt_text_place(char *at, const t_text_piece *p) {
+    zo_fmt_copy(at, p->s, p->n);
+    if (p->fill)
+        memset(at + p->n, p->c, p->fill);
+}
+
+/* zo_fmt_text_reserve_field for a field of n characters whose first ones,
+ * its lead (at most n), are known before it is written: when all n are
+ * granted, the lead is already at data + len, not yet counted, stored by
+ * the move when the text had to move for the field; when fewer are (a cut
+ * fixed buffer, a failed or doomed text), nothing is stored. */
+static inline size_t zo_fmt_text_reserve_lead(t_text *t, size_t n, const t_text_piece *lead) {
+    if (t->len + n < t->cap) {
+        zo_fmt_text_place(t->data + t->len, lead);
+        return n;
+    }
+    /* Its parts one by one, so that a writer's lead is never made in memory
+     * on the way that stores it in place. */
+    return zo_fmt_text_make_lead_room(t, n, lead->s, lead->n, lead->c, lead->fill);
+}
+
 /* The library inlines the append in each of its writers, which one unit
  * holds (the compiler would otherwise keep one copy apart); a caller's
  * compiled plans leave the choice to the compiler, for their size. */
@@ -195,15 +238,11 @@ __attribute__((always_inline))
 #endif
 static inline void
 zo_fmt_text_append(t_text *t, const char *s, size_t n) {
-    enum { ZO_SHORT_COPY = 16 };
     if (t->len + n >= t->cap) {
         zo_fmt_text_append_grown(t, s, n);
         return;
     }
-    if (n > ZO_SHORT_COPY)
-        memcpy(t->data + t->len, s, n);
-    else if (n)
-        zo_fmt_copy_short(t->data + t->len, s, (uint32_t)n);
+    zo_fmt_copy(t->data + t->len, s, n);
     t->len += n;
 }
 
@@ -218,6 +257,17 @@ static inline void zo_fmt_text_fill(t_text *t, char c, size_t n) {
     if (fits)
         memset(t->data + t->len, c, fits);
     t->len += n;
+}
+
+/* The reserve of a field of n characters and its lead, written and counted:
+ * in place, by the move, or as much of it as a fixed buffer keeps. */
+static inline void zo_fmt_text_lead(t_text *t, size_t n, const t_text_piece *lead) {
+    if (zo_fmt_text_reserve_lead(t, n, lead) == n) {
+        t->len += lead->n + lead->fill;
+        return;
+    }
+    zo_fmt_text_append(t, lead->s, lead->n);
+    zo_fmt_text_fill(t, lead->c, lead->fill);
 }
 
 #ifdef __cplusplus
