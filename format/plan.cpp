@@ -127,7 +127,8 @@ void zo_plan_step_bare_string(t_text *t, const char *s) {
  * is folded to. */
 __attribute__((flatten)) void zo_plan_step_bare_int(t_text *t, const t_plan_step *step,
                                                     t_fmt_arg a) {
-    constexpr const t_conv_rule *decimal = &g_conv_rules[g_letter_index.row['d']];
+    constexpr size_t d = (size_t)g_letter_index.row[(unsigned char)'d'];
+    constexpr const t_conv_rule *decimal = &g_conv_rules[d];
     const t_conv_rule *rule = &g_conv_rules[step->row];
     if (rule->radix == decimal->radix)
         zo_fmt_step_bare_int(t, step, decimal, a);

@@ -669,6 +669,17 @@ template <class T> inline std::int32_t int_of(const T &value) {
 // The longest literal run a compiled call copies inline.
 inline constexpr std::int32_t g_inline_literal = 64;
 
+// Whether a plan holds a specification with a field: only a field's
+// padding makes a text much longer than its format and arguments, so a plan
+// without one has no use for the text's look-ahead (which guards a growing
+// text against taking a block for a field it will fail on anyway).
+template <class Plan> constexpr bool has_field(const Plan &p) {
+    for (std::uint32_t i = 0; i < p.count; i++)
+        if (p.steps[i].kind == ZO_STEP_SPEC && (p.steps[i].how & ZO_HOW_BARE) == 0)
+            return true;
+    return false;
+}
+
 // Step I of the plan P of format F: a compile-time constant, its arguments
 // read straight from the call's.
 template <class F, const auto &P, std::uint32_t I, class Vals>
@@ -718,17 +729,6 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
         // While compiling, no warning or fault reaches a plan.
         static_assert(step.kind == ZO_STEP_SKIP, "a compiled plan holds no run-time step");
     }
-}
-
-// Whether a plan holds a specification with a field: only a field's
-// padding makes a text much longer than its format and arguments, so a plan
-// without one has no use for the text's look-ahead (which guards a growing
-// text against taking a block for a field it will fail on anyway).
-template <class Plan> constexpr bool has_field(const Plan &p) {
-    for (std::uint32_t i = 0; i < p.count; i++)
-        if (p.steps[i].kind == ZO_STEP_SPEC && (p.steps[i].how & ZO_HOW_BARE) == 0)
-            return true;
-    return false;
 }
 
 template <class F, const auto &P, class Vals, std::uint32_t... I>
