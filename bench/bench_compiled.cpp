@@ -49,7 +49,7 @@ static void emit(t_on<t_fmt_compiled, F>, const t_row *, std::string *keep, A...
 // format_to_n leaves the terminator to its caller, as fmt's format_to does.
 template <class F, class... A>
 static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     auto end = zo::format_to_n(buf, r->buffer - 1, F::zo, a...);
     *end.out = '\0';
     bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
@@ -57,7 +57,7 @@ static void emit(t_on<t_zo_hpp_bounded, F>, const t_row *r, std::string *keep, A
 
 template <class F, class... A>
 static void emit(t_on<t_zo_compiled_bounded, F>, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     auto end = zo::format_to_n(buf, r->buffer - 1, ZO_COMPILE(F::zo), a...);
     *end.out = '\0';
     bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
@@ -67,7 +67,7 @@ static void emit(t_on<t_zo_compiled_bounded, F>, const t_row *r, std::string *ke
 // the buffer, with room for the terminator that it leaves to its caller.
 template <class F, class... A>
 static void emit(t_on<t_fmt_compiled_bounded, F>, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     char *end = fmt::format_to(buf, FMT_COMPILE(F::fmt), a...);
     *end = '\0';
     bench_keep_bounded(keep, buf, r->buffer, (int)(end - buf));

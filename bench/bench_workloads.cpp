@@ -80,27 +80,27 @@ void bench_keep_bounded(std::string *keep, char *const buf, int size, int n) {
 }
 
 template <class... A> static void emit(t_zo_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     bench_keep_bounded(keep, buf, r->buffer,
                        zo_snprintf(buf, (size_t)r->buffer, r->zfmt.c_str(), a...));
 }
 
 template <class... A> static void emit(t_libc_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     bench_keep_bounded(keep, buf, r->buffer,
                        snprintf(buf, (size_t)r->buffer, r->cfmt.c_str(), a...));
 }
 
 // format_to_n leaves the terminator to its caller.
 template <class... A> static void emit(t_fmt_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     auto end = fmt::format_to_n(buf, (size_t)r->buffer - 1, fmt::runtime(r->ffmt), a...);
     *end.out = '\0';
     bench_keep_bounded(keep, buf, r->buffer, (int)end.size);
 }
 
 template <class... A> static void emit(t_stb_bounded, const t_row *r, std::string *keep, A... a) {
-    char buf[BENCH_BUFFER_LONG];
+    alignas(64) char buf[BENCH_BUFFER_LONG];
     bench_keep_bounded(keep, buf, r->buffer, stbsp_snprintf(buf, r->buffer, r->cfmt.c_str(), a...));
 }
 
