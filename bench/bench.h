@@ -27,6 +27,10 @@ enum t_lib {
 
 // The caller's buffer of the bounded rows (zo_snprintf and its peers): 256
 // bytes, or for a row whose text is longer, a buffer that holds it.
+// Each bounded call writes into a buffer of BENCH_BUFFER_LONG bytes on a
+// 64-byte line (alignas(64)): how fast the C library copies a long text
+// depends on where its destination lies, which each caller's frame would
+// otherwise place differently.
 enum { BENCH_BUFFER = 256, BENCH_BUFFER_LONG = 8192 };
 
 struct t_row;

@@ -61,14 +61,9 @@ struct t_colour_formats {
 
 static constexpr char k_prose_words[] = PROSE_1;
 
-// Both copies of the literal, and the buffers the bounded calls write into,
-// start on a 64-byte line: how fast the C library copies 4 KB depends on
-// where its source and destination lie, which the layout of the binary
-// would otherwise pick for each library differently.
 struct t_literal_formats {
-    alignas(64) static constexpr char zo_text[] = PROSE_4K;
-    static constexpr const char *zo = zo_text;
-    alignas(64) static constexpr char fmt[] = PROSE_4K;
+    static constexpr const char *zo = PROSE_4K;
+    static constexpr char fmt[] = PROSE_4K;
 };
 static_assert(sizeof t_literal_formats::fmt - 1 == 4096, "a 4 KB literal");
 
