@@ -105,8 +105,9 @@ static char *zo_fmt_number_text(char *end, uint64_t magnitude, char sign, const 
 /* A number with '#': its text in a buffer, then laid out with the '#' form.
  * Apart (and so is a number that a fixed buffer cuts): the plain number's
  * writers, inlined in the replay's steps, keep no frame for it. */
-__attribute__((noinline, cold)) static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s, const t_conv_rule *rule,
-                                   uint64_t magnitude, char sign) {
+__attribute__((noinline, cold)) static void zo_fmt_number_laid_out(t_text *t, const t_fmt_spec *s,
+                                                                   const t_conv_rule *rule,
+                                                                   uint64_t magnitude, char sign) {
     char buf[ZO_DIGITS_MAX];
     char *start = zo_fmt_number_text(buf + sizeof buf, magnitude, sign, rule);
     zo_fmt_field_laid_out(t, start, (size_t)(buf + sizeof buf - start), s, rule->alt);

@@ -34,10 +34,7 @@ static void zo_fmt_text_resize(t_text *t, size_t cap, const t_text_piece *piece)
         if (zo_fmt_text_on_heap(t))
             free(t->data);
     }
-    if (piece->n)
-        memcpy(block + t->len, piece->s, piece->n);
-    if (piece->fill)
-        memset(block + t->len + piece->n, piece->c, piece->fill);
+    zo_fmt_text_place(block + t->len, piece);
     t->data = block;
     t->cap = cap;
 }

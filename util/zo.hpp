@@ -734,13 +734,11 @@ template <class F, const auto &P, std::uint32_t I, class Vals>
 template <class F, const auto &P, class Vals, std::uint32_t... I>
 inline void run_steps(t_text *t, const Vals &vals, std::integer_sequence<std::uint32_t, I...>) {
     t_plan_at at = {P.steps, P.steps + P.count};
-    if constexpr (has_field(P)) {
+    if constexpr (has_field(P))
         t->ahead = t_text_ahead{t_plan_linked<ZO_PLAN_STAMP>::least, &at};
-        (run_step<F, P, I>(t, &at, vals), ...);
+    (run_step<F, P, I>(t, &at, vals), ...);
+    if constexpr (has_field(P))
         t->ahead.least = nullptr;
-    } else {
-        (run_step<F, P, I>(t, &at, vals), ...);
-    }
 }
 
 // The steps of one compiled format over its arguments (a tuple of them as

@@ -208,7 +208,8 @@ static inline void zo_fmt_copy(char *to, const char *from, size_t n) {
         zo_fmt_copy_short(to, from, (uint32_t)n);
 }
 
-/* A field's lead, as zo_fmt_text_reserve_lead stores it in place. */
+/* A piece stored at at: in place by zo_fmt_text_reserve_lead, or past the
+ * text by the library's own block as it moves. */
 static inline void zo_fmt_text_place(char *at, const t_text_piece *p) {
     zo_fmt_copy(at, p->s, p->n);
     if (p->fill)
